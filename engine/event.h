@@ -1,0 +1,131 @@
+// Touch and keyboard events. Listeners are tied to a node and dispatched at
+// scene-graph priority: front to back by draw order, active only while their
+// node is in the running scene and not paused. Nothing swallows a touch.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/ref.h"
+#include "engine/types.h"
+
+namespace eng {
+
+class Node;
+
+class Touch {
+ public:
+  Touch(int id, Vec2 location) : id_(id), location_(location), previous_(location), start_(location) {}
+  int getId() const { return id_; }
+  // In the design frame (480 x 800, origin bottom left).
+  Vec2 getLocation() const { return location_; }
+  Vec2 getPreviousLocation() const { return previous_; }
+  Vec2 getStartLocation() const { return start_; }
+  void moveTo(Vec2 p) {
+    previous_ = location_;
+    location_ = p;
+  }
+
+ private:
+  int id_;
+  Vec2 location_, previous_, start_;
+};
+
+// Key codes as the game sees them. The phone's back key and a desktop Escape
+// both arrive as KEY_BACK.
+enum class KeyCode : int { KEY_NONE = 0, KEY_BACK = 6, KEY_OTHER = 1000 };
+
+class Event {
+ public:
+  virtual ~Event() = default;
+};
+
+class EventListener : public Ref {
+ public:
+  enum class Type { TouchOneByOne, TouchAllAtOnce, Keyboard };
+  Type getType() const { return type_; }
+  Node* getAssociatedNode() const { return node_; }
+  void setEnabled(bool e) { enabled_ = e; }
+  bool isEnabled() const { return enabled_; }
+  // Engine-internal.
+  void setAssociatedNode(Node* n) { node_ = n; }
+  bool isRegistered() const { return registered_; }
+  void setRegistered(bool r) { registered_ = r; }
+
+ protected:
+  explicit EventListener(Type t) : type_(t) {}
+
+ private:
+  Type type_;
+  Node* node_ = nullptr;  // not retained: the listener goes when the node is cleaned up
+  bool enabled_ = true;
+  bool registered_ = false;
+};
+
+// One touch at a time: onTouchBegan returns whether the listener claims the
+// touch; only a claimed touch reaches onTouchMoved / onTouchEnded.
+class EventListenerTouchOneByOne : public EventListener {
+ public:
+  static EventListenerTouchOneByOne* create();
+  std::function<bool(Touch*, Event*)> onTouchBegan;
+  std::function<void(Touch*, Event*)> onTouchMoved;
+  std::function<void(Touch*, Event*)> onTouchEnded;
+  std::function<void(Touch*, Event*)> onTouchCancelled;
+  // Accepted for familiarity; touches are never swallowed.
+  void setSwallowTouches(bool) {}
+  // Engine-internal: ids of touches this listener claimed.
+  std::vector<int> claimed;
+
+ private:
+  EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
+};
+
+// All touches of one event together.
+class EventListenerTouchAllAtOnce : public EventListener {
+ public:
+  static EventListenerTouchAllAtOnce* create();
+  std::function<void(const std::vector<Touch*>&, Event*)> onTouchesBegan;
+  std::function<void(const std::vector<Touch*>&, Event*)> onTouchesMoved;
+  std::function<void(const std::vector<Touch*>&, Event*)> onTouchesEnded;
+  std::function<void(const std::vector<Touch*>&, Event*)> onTouchesCancelled;
+
+ private:
+  EventListenerTouchAllAtOnce() : EventListener(Type::TouchAllAtOnce) {}
+};
+
+class EventListenerKeyboard : public EventListener {
+ public:
+  static EventListenerKeyboard* create();
+  std::function<void(KeyCode, Event*)> onKeyPressed;
+  std::function<void(KeyCode, Event*)> onKeyReleased;
+
+ private:
+  EventListenerKeyboard() : EventListener(Type::Keyboard) {}
+};
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+class EventDispatcher {
+ public:
+  // Retains the listener until it is removed or its node is cleaned up.
+  void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+  void removeEventListener(EventListener* listener);
+  void removeEventListenersForTarget(Node* node);
+  size_t listenerCount() const;
+
+  // Dispatch into the running scene (called by the director at the start of a frame).
+  void dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches);
+  void dispatchKey(KeyCode code, bool pressed);
+
+  void removeAll();
+
+  EventDispatcher();
+  ~EventDispatcher();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng
