@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Set up, build and run Pelvaro on Debian.
+#   ./build.sh play [game flags...]   build and start the game
+#   ./build.sh test                   build with sanitizers and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# Debian packages the build, the content tools and the tests need.
+PACKAGES=(
+  build-essential cmake pkg-config clang-format
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsqlite3-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libcairo2-dev libfreetype-dev fonts-dejavu-core libmp3lame-dev libjpeg-dev libpng-dev
+  default-jdk-headless xvfb xauth
+)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+cmd="${1:-}"
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  play)
+    install_packages
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$(jobs)"
+    exec ./build/release/game/pelvaro "$@"
+    ;;
+  test)
+    install_packages
+    cmake --preset dev
+    cmake --build --preset dev -j "$(jobs)"
+    # Formatting is part of the check: the formatter must not want to change a file.
+    git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
+    ctest --preset dev -j "$(jobs)"
+    ;;
+  *)
+    echo "usage: ./build.sh play [game flags...] | ./build.sh test" >&2
+    exit 2
+    ;;
+esac
