@@ -105,8 +105,7 @@ void fill(cairo_t* cr, const Pattern& p);
 void stroke(cairo_t* cr, Rgba c, double width);
 // Fill then a dark outline (the house style). width <= 0 skips the outline.
 void fillOutlined(cairo_t* cr, Rgba c, double outline = 4, Rgba line = outlineColour());
-void fillOutlined(cairo_t* cr, const Pattern& p, double outline = 4,
-                  Rgba line = outlineColour());
+void fillOutlined(cairo_t* cr, const Pattern& p, double outline = 4, Rgba line = outlineColour());
 
 // Soft round glow: a radial fade from c at the centre to transparent at r.
 void glow(cairo_t* cr, double cx, double cy, double r, Rgba c);
@@ -117,16 +116,16 @@ void gloss(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha
 enum class Font { Bold, Regular, CondensedBold };
 struct TextStyle {
   Font font = Font::Bold;
-  double size = 32;         // em size in px
+  double size = 32;  // em size in px
   Rgba fill{1, 1, 1, 1};
-  Rgba fill2{1, 1, 1, 0};   // if fill2.a > 0: vertical gradient fill -> fill2 over the glyph height
-  double outline = 0;       // outline width in px (drawn under the fill)
+  Rgba fill2{1, 1, 1, 0};  // if fill2.a > 0: vertical gradient fill -> fill2 over the glyph height
+  double outline = 0;      // outline width in px (drawn under the fill)
   Rgba outlineColour{0.106, 0.122, 0.231, 1};
-  double shadow = 0;        // drop shadow offset in px (0 = none)
+  double shadow = 0;  // drop shadow offset in px (0 = none)
 };
 struct TextExtent {
-  double width, height;     // ink box
-  double ascent, descent;   // of the font at this size
+  double width, height;    // ink box
+  double ascent, descent;  // of the font at this size
   double advance;
 };
 void useFont(cairo_t* cr, Font font, double size);
@@ -135,9 +134,8 @@ TextExtent measureText(cairo_t* cr, const std::string& utf8, Font font, double s
 void textCentred(cairo_t* cr, const std::string& utf8, double cx, double cy, const TextStyle& s);
 // Draws text with the baseline starting at (x, y).
 void textAt(cairo_t* cr, const std::string& utf8, double x, double y, const TextStyle& s);
-// Largest size <= s.size at which the text fits maxWidth.
-double fitTextSize(cairo_t* cr, const std::string& utf8, Font font, double size,
-                   double maxWidth);
+// A size <= size (shrunk in 5 % steps) at which the text fits maxWidth.
+double fitTextSize(cairo_t* cr, const std::string& utf8, Font font, double size, double maxWidth);
 // Path of the font file used for a face (for tools that need FreeType directly).
 std::string fontFile(Font font);
 
@@ -147,9 +145,9 @@ class Rng {
  public:
   explicit Rng(uint64_t seed) : s_(seed) {}
   uint64_t next();
-  double uniform();                     // [0, 1)
+  double uniform();                      // [0, 1)
   double uniform(double lo, double hi);  // [lo, hi)
-  int range(int lo, int hi);            // [lo, hi] inclusive
+  int range(int lo, int hi);             // [lo, hi] inclusive
 
  private:
   uint64_t s_;

@@ -24,7 +24,8 @@ struct Row {
   [[noreturn]] void fail(const std::string& why) const;
 };
 
-// Reads a table file: '#' starts a comment (outside quotes), blank lines are skipped.
+// Reads a table file. A '#' that starts a field and is followed by a space (or ends the line)
+// starts a comment, so "#rrggbb" colours are plain values; blank lines are skipped.
 // Throws Error if the file is missing or unreadable, or holds no rows.
 std::vector<Row> readTable(const std::string& path);
 

@@ -1,0 +1,21 @@
+// Draws the actor and effect pictures (pilots, monsters, bosses, bullets, effects) from the
+// palette and picture table in assets/actors.
+//   pelvaro_actors <source dir> <output dir>
+#include "actors.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <source dir> <output dir>\n", argv[0]);
+    return 2;
+  }
+  try {
+    // Everything is drawn before anything is written, so a bad row leaves no half-made set.
+    actors::write(actors::render(argv[1]), argv[2]);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pelvaro_actors: %s\n", e.what());
+    return 1;
+  }
+}
