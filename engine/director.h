@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,6 +72,7 @@ class Director {
   Director();
   ~Director();
   void setNextScene();
+  void deliverInput();
 
   View* view_ = nullptr;
   RefPtr<Scene> running_;
@@ -90,21 +92,54 @@ class Director {
     bool pressed;
   };
   std::vector<QueuedInput> input_;
-  std::vector<Touch> touches_;
+  // Fingers down, by the id the platform gave them. A Touch carries the
+  // lowest id not in use by another finger, as phones number them.
+  std::map<int, std::unique_ptr<Touch>> touches_;
+  std::vector<std::unique_ptr<Touch>> liftedTouches_;  // alive until their event is over
   std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;
 };
 
 // Fades the running scene out to black and the next one in, over `duration`.
 // While it runs, it is the running scene and input is ignored.
+// The incoming scene enters when the fade starts, so its actions and timers
+// run during it; the outgoing one keeps running until the end and then exits
+// and is cleaned up. First half: the outgoing scene darkens to black; second
+// half: the incoming one comes up from black.
 class TransitionFade : public Scene {
  public:
   static TransitionFade* create(float duration, Scene* next);
   const char* className() const override { return "TransitionFade"; }
   bool isTransition() const override { return true; }
-  // ... implementation details are the engine's
+  ~TransitionFade() override;
+
+  void onEnter() override;
+  void onExit() override;
+  void cleanup() override;
+  void update(float dt) override;
+  void visit(Renderer& renderer, const Affine& parentToWorld, uint8_t parentOpacity) override;
+
+  Scene* getInScene() const { return in_.get(); }
+  Scene* getOutScene() const { return out_.get(); }
+  double getDuration() const { return duration_; }
+  double getElapsed() const { return elapsed_; }
+  bool isFinished() const { return finished_; }
+
+  // --- the director's side ---
+  // The scene running when the fade starts; it is not entered again.
+  void setOutScene(Scene* scene) { out_ = RefPtr<Scene>(scene); }
+  // Hands over the incoming scene, which stays running.
+  RefPtr<Scene> takeInScene();
+
  protected:
   TransitionFade() = default;
+
+ private:
+  RefPtr<Scene> in_;
+  RefPtr<Scene> out_;
+  double duration_ = 0.5;
+  double elapsed_ = 0;
+  bool finished_ = false;
 };
 
 }  // namespace eng

@@ -112,6 +112,10 @@ class EventDispatcher {
   void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
   void removeEventListener(EventListener* listener);
   void removeEventListenersForTarget(Node* node);
+  // Node::pause / resume call these; a paused scene can take its own
+  // listeners back with resumeEventListenersForTarget while staying paused.
+  void pauseEventListenersForTarget(Node* node);
+  void resumeEventListenersForTarget(Node* node);
   size_t listenerCount() const;
 
   // Dispatch into the running scene (called by the director at the start of a frame).

@@ -1,0 +1,247 @@
+#include "engine/director.h"
+
+#include <algorithm>
+
+#include "engine/action_manager.h"
+#include "engine/renderer.h"
+#include "engine/scheduler.h"
+#include "engine/view.h"
+
+namespace eng {
+
+Director* Director::getInstance() {
+  // Never destroyed: nodes must not be released during static destruction.
+  // reset() empties it at the end of a run.
+  static Director* instance = new Director();
+  return instance;
+}
+
+Director::Director()
+    : scheduler_(std::make_unique<Scheduler>()),
+      actions_(std::make_unique<ActionManager>()),
+      events_(std::make_unique<EventDispatcher>()) {}
+
+Director::~Director() = default;
+
+void Director::setOpenGLView(View* view) { view_ = view; }
+
+Renderer* Director::getRenderer() const { return view_ ? view_->getRenderer() : nullptr; }
+
+Size Director::getVisibleSize() const {
+  if (view_) {
+    const Size s = view_->getDesignResolutionSize();
+    if (s.width > 0 && s.height > 0) return s;
+  }
+  return Size(480, 800);
+}
+
+void Director::runWithScene(Scene* scene) {
+  if (!scene) return;
+  next_ = RefPtr<Scene>(scene);
+  setNextScene();
+}
+
+void Director::replaceScene(Scene* scene) {
+  if (!scene) return;
+  next_ = RefPtr<Scene>(scene);
+}
+
+void Director::setNextScene() {
+  RefPtr<Scene> next = std::move(next_);
+  next_.reset();
+  if (!next || next.get() == running_.get()) return;
+  RefPtr<Scene> old = running_;
+  auto* oldFade = old && old->isTransition() ? static_cast<TransitionFade*>(old.get()) : nullptr;
+
+  if (oldFade && oldFade->getInScene() == next.get()) {
+    // The fade is over: its incoming scene is already running.
+    running_ = oldFade->takeInScene();
+    oldFade->onExit();
+    oldFade->cleanup();
+    return;
+  }
+
+  if (next->isTransition()) {
+    auto* fade = static_cast<TransitionFade*>(next.get());
+    RefPtr<Scene> out = old;
+    if (oldFade) {
+      // A fade started during a fade: the first one ends here and its
+      // incoming scene is the one that fades out.
+      out = oldFade->takeInScene();
+      oldFade->onExit();
+      oldFade->cleanup();
+    }
+    if (fade->getInScene() == out.get()) {
+      running_ = out;  // a fade to the scene already shown: nothing to do
+      return;
+    }
+    fade->setOutScene(out.get());
+    running_ = next;
+    fade->onEnter();
+    return;
+  }
+
+  if (old) {
+    old->onExit();
+    old->cleanup();
+  }
+  running_ = next;
+  next->onEnter();
+}
+
+void Director::step() {
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    work.swap(posted_);
+  }
+  for (auto& fn : work) fn();
+
+  if (!animating_) {
+    input_.clear();
+    AutoreleasePool::drain();
+    return;
+  }
+
+  // A scene given between two steps runs from this one.
+  if (next_) setNextScene();
+  deliverInput();
+  actions_->update(kFrameTimeD);
+  scheduler_->update(kFrameTimeD);
+  if (next_) setNextScene();
+  ++frames_;
+  AutoreleasePool::drain();
+}
+
+void Director::deliverInput() {
+  if (input_.empty()) return;
+  std::vector<QueuedInput> queue;
+  queue.swap(input_);
+  const bool deliver = running_ && !running_->isTransition();
+
+  // Consecutive touches of one phase, one per finger, make one event.
+  std::vector<Touch*> group;
+  std::vector<int> groupIds;
+  TouchPhase groupPhase = TouchPhase::Began;
+  auto flush = [&]() {
+    if (!group.empty() && deliver) events_->dispatchTouches(groupPhase, group);
+    group.clear();
+    groupIds.clear();
+    liftedTouches_.clear();
+  };
+
+  for (const QueuedInput& q : queue) {
+    if (q.isKey) {
+      flush();
+      if (deliver) events_->dispatchKey(q.key, q.pressed);
+      continue;
+    }
+    const bool sameFinger = std::find(groupIds.begin(), groupIds.end(), q.id) != groupIds.end();
+    if (!group.empty() && (q.phase != groupPhase || sameFinger)) flush();
+    auto it = touches_.find(q.id);
+    Touch* touch = nullptr;
+    switch (q.phase) {
+      case TouchPhase::Began: {
+        if (it != touches_.end()) {
+          // A finger that comes down again without having lifted: end the old one.
+          flush();
+          Touch* stale = it->second.get();
+          liftedTouches_.push_back(std::move(it->second));
+          touches_.erase(it);
+          groupPhase = TouchPhase::Cancelled;
+          group.push_back(stale);
+          flush();
+        }
+        int id = 0;
+        for (bool used = true; used;) {
+          used = false;
+          for (const auto& kv : touches_) {
+            if (kv.second->getId() == id) {
+              used = true;
+              ++id;
+              break;
+            }
+          }
+        }
+        auto fresh = std::make_unique<Touch>(id, q.location);
+        touch = fresh.get();
+        touches_[q.id] = std::move(fresh);
+        break;
+      }
+      case TouchPhase::Moved:
+        if (it == touches_.end()) continue;
+        touch = it->second.get();
+        touch->moveTo(q.location);
+        break;
+      case TouchPhase::Ended:
+      case TouchPhase::Cancelled:
+        if (it == touches_.end()) continue;
+        touch = it->second.get();
+        touch->moveTo(q.location);
+        liftedTouches_.push_back(std::move(it->second));
+        touches_.erase(it);
+        break;
+    }
+    groupPhase = q.phase;
+    group.push_back(touch);
+    groupIds.push_back(q.id);
+  }
+  flush();
+}
+
+void Director::drawScene() {
+  Renderer* r = getRenderer();
+  if (!r) return;
+  drawSceneInto(*r);
+  r->present();
+}
+
+void Director::drawSceneInto(Renderer& renderer) {
+  renderer.clear(Color4B(0, 0, 0, 255));
+  if (running_) running_->visit(renderer, Affine::identity(), 255);
+}
+
+void Director::queueTouch(TouchPhase phase, int id, Vec2 location) {
+  input_.push_back(QueuedInput{false, phase, id, location, KeyCode::KEY_NONE, false});
+}
+
+void Director::queueKey(KeyCode code, bool pressed) {
+  input_.push_back(QueuedInput{true, TouchPhase::Began, 0, Vec2(), code, pressed});
+}
+
+void Director::runOnMainThread(std::function<void()> fn) {
+  if (!fn) return;
+  std::lock_guard<std::mutex> lock(postedMutex_);
+  posted_.push_back(std::move(fn));
+}
+
+void Director::reset() {
+  next_.reset();
+  RefPtr<Scene> old = std::move(running_);
+  running_.reset();
+  if (old) {
+    old->onExit();
+    old->cleanup();
+  }
+  old.reset();
+  actions_->removeAll();
+  scheduler_->removeAll();
+  events_->removeAll();
+  input_.clear();
+  touches_.clear();
+  liftedTouches_.clear();
+  {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    posted_.clear();
+  }
+  frames_ = 0;
+  animating_ = true;
+  AutoreleasePool::drain();
+  // What the pool freed may have held the last references to more.
+  actions_->removeAll();
+  scheduler_->removeAll();
+  events_->removeAll();
+  AutoreleasePool::drain();
+}
+
+}  // namespace eng

@@ -1,0 +1,182 @@
+#include "engine/director.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/action.h"
+#include "engine/scheduler.h"
+#include "engine_fixture.h"
+
+using namespace eng;
+using enginetest::EngineTest;
+using enginetest::TrackedScene;
+
+namespace {
+
+class DirectorTest : public EngineTest {
+ protected:
+  std::vector<std::string> log;  // outlives the scenes the fixture frees
+};
+
+TEST_F(DirectorTest, SceneDefaults) {
+  Scene* s = Scene::create();
+  EXPECT_EQ(s->getAnchorPoint(), Vec2(0, 0));
+  EXPECT_EQ(s->getContentSize(), Size(480, 800));
+  EXPECT_STREQ(s->className(), "Scene");
+  EXPECT_FALSE(s->isTransition());
+  nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+  s->inspectFields(fields);
+  EXPECT_TRUE(fields.empty());
+  EXPECT_EQ(director()->getVisibleSize(), Size(480, 800));
+}
+
+TEST_F(DirectorTest, RunWithSceneEntersAtOnce) {
+  auto* a = TrackedScene::make(&log, "a");
+  director()->runWithScene(a);
+  EXPECT_EQ(director()->getRunningScene(), a);
+  EXPECT_TRUE(a->isRunning());
+  // The fixture's scene made way for it.
+  EXPECT_FALSE(scene_->isRunning());
+  EXPECT_EQ(log, (std::vector<std::string>{"a enter"}));
+}
+
+TEST_F(DirectorTest, ReplaceSceneTakesEffectAfterTheStepAndFreesTheOldOne) {
+  auto* a = TrackedScene::make(&log, "a");
+  director()->runWithScene(a);
+  int aTimer = 0, bTimer = 0;
+  a->schedule([&](float) { ++aTimer; }, 0.0f, "t");
+  auto* b = TrackedScene::make(&log, "b");
+  b->schedule([&](float) { ++bTimer; }, 0.0f, "t");
+  RefPtr<Scene> keepB(b);
+  a->scheduleOnce([&](float) { director()->replaceScene(b); }, 0.05f, "go");
+  frames(2);
+  EXPECT_EQ(director()->getRunningScene(), a);
+  frames(1);  // the timer fires in step 3; b runs from step 4 on
+  EXPECT_EQ(director()->getRunningScene(), b);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"a enter", "a exit", "a cleanup", "b enter", "a freed"}));
+  EXPECT_EQ(aTimer, 3);
+  EXPECT_EQ(bTimer, 0);
+  frames(2);
+  EXPECT_EQ(aTimer, 3);
+  EXPECT_EQ(bTimer, 2);
+
+  // Given between two steps, a scene runs in the very next one.
+  auto* c = TrackedScene::make(&log, "c");
+  int cTimer = 0;
+  c->schedule([&](float) { ++cTimer; }, 0.0f, "t");
+  director()->replaceScene(c);
+  EXPECT_EQ(director()->getRunningScene(), b);
+  frames(1);
+  EXPECT_EQ(director()->getRunningScene(), c);
+  EXPECT_EQ(cTimer, 1);
+  EXPECT_EQ(bTimer, 2);
+}
+
+TEST_F(DirectorTest, OrderWithinAStep) {
+  struct Ticker : Node {
+    std::vector<std::string>* log;
+    void update(float) override { log->push_back("update"); }
+  };
+  auto* n = new Ticker();
+  n->log = &log;
+  n->autorelease();
+  scene_->addChild(n);
+  n->scheduleUpdate();
+  n->schedule([&](float) { log.push_back("timer"); }, 0.0f, "t", 0);
+  n->runAction(CallFunc::create([&] { log.push_back("action"); }));
+  auto* k = EventListenerKeyboard::create();
+  k->onKeyReleased = [&](KeyCode, Event*) { log.push_back("key"); };
+  director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(k, n);
+  director()->queueKey(KeyCode::KEY_BACK, false);
+  director()->runOnMainThread([&] { log.push_back("posted"); });
+  frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"posted", "key", "action", "update", "timer"}));
+  EXPECT_EQ(director()->getTotalFrames(), 1u);
+}
+
+TEST_F(DirectorTest, StoppedMainLoopRunsPostedWorkOnly) {
+  Node* n = addNode();
+  int timer = 0, keys = 0, posted = 0;
+  n->schedule([&](float) { ++timer; }, 0.0f, "t");
+  auto* k = EventListenerKeyboard::create();
+  k->onKeyReleased = [&](KeyCode, Event*) { ++keys; };
+  director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(k, n);
+  frames(2);
+  director()->stopAnimation();
+  EXPECT_FALSE(director()->isAnimating());
+  director()->queueKey(KeyCode::KEY_BACK, false);
+  director()->runOnMainThread([&] { ++posted; });
+  frames(10);
+  EXPECT_EQ(timer, 2);
+  EXPECT_EQ(keys, 0);  // dropped, not kept for later
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(director()->getTotalFrames(), 2u);
+  director()->startAnimation();
+  frames(1);
+  EXPECT_EQ(timer, 3);
+  EXPECT_EQ(keys, 0);
+  EXPECT_EQ(director()->getTotalFrames(), 3u);
+}
+
+TEST_F(DirectorTest, WorkPostedFromAnotherThreadRunsOnTheMainLoopInOrder) {
+  const auto mainThread = std::this_thread::get_id();
+  std::vector<int> ran;
+  bool allOnMain = true;
+  std::thread other([&] {
+    for (int i = 0; i < 100; ++i) {
+      director()->runOnMainThread([&, i] {
+        ran.push_back(i);
+        allOnMain = allOnMain && std::this_thread::get_id() == mainThread;
+      });
+    }
+  });
+  other.join();
+  EXPECT_TRUE(ran.empty());
+  frames(1);
+  ASSERT_EQ(ran.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[static_cast<size_t>(i)], i);
+  EXPECT_TRUE(allOnMain);
+}
+
+TEST_F(DirectorTest, StrayTouchPhasesAreIgnored) {
+  Node* n = addNode();
+  int calls = 0;
+  auto* l = EventListenerTouchAllAtOnce::create();
+  l->onTouchesMoved = [&](const std::vector<Touch*>&, Event*) { ++calls; };
+  l->onTouchesEnded = [&](const std::vector<Touch*>&, Event*) { ++calls; };
+  director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+  director()->queueTouch(TouchPhase::Moved, 7, Vec2(1, 1));
+  director()->queueTouch(TouchPhase::Ended, 7, Vec2(1, 1));
+  frames(1);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(DirectorTest, ResetDropsScenesTimersActionsListenersAndInput) {
+  Node* n = addNode();
+  n->schedule([](float) {}, 0.1f, "t");
+  n->scheduleUpdate();
+  n->runAction(RepeatForever::create(RotateBy::create(1.0f, 90)));
+  director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+      EventListenerKeyboard::create(), n);
+  // Held only by the managers, in no scene.
+  Node* loose = Node::create();
+  loose->runAction(MoveBy::create(1.0f, Vec2(1, 1)));
+  loose->schedule([](float) {}, 1.0f, "t");
+  director()->queueKey(KeyCode::KEY_BACK, false);
+  frames(3);
+  director()->reset();
+  EXPECT_EQ(director()->getRunningScene(), nullptr);
+  EXPECT_EQ(director()->getScheduler()->timerCount(), 0u);
+  EXPECT_EQ(director()->getEventDispatcher()->listenerCount(), 0u);
+  EXPECT_EQ(director()->getTotalFrames(), 0u);
+  // The fixture checks that every object is gone. Stepping with no scene is fine.
+  frames(2);
+}
+
+}  // namespace
