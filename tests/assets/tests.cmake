@@ -1,0 +1,16 @@
+# Content checks: the built asset folder against assets/manifest.txt, and the generators'
+# handling of bad sources.
+get_filename_component(PELVARO_ASSET_TEST_ROOT ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
+add_executable(asset_tests ${CMAKE_CURRENT_LIST_DIR}/asset_test.cpp)
+target_link_libraries(asset_tests PRIVATE
+  pelvaro_engine SDL2::SDL2 SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer GTest::gtest
+  GTest::gtest_main)
+target_compile_definitions(asset_tests PRIVATE
+  PELVARO_ROOT="${PELVARO_ASSET_TEST_ROOT}"
+  PELVARO_ASSET_DIR="${PELVARO_ASSET_DIR}"
+  PELVARO_SHARED_NAMES="${PELVARO_ASSET_TEST_ROOT}/../shared/asset-names.txt"
+  PELVARO_SOUNDGEN="$<TARGET_FILE:pelvaro_soundgen>"
+  PELVARO_FONTGEN="$<TARGET_FILE:pelvaro_fontgen>")
+add_dependencies(asset_tests pelvaro_assets)
+gtest_discover_tests(asset_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS assets ENVIRONMENT SDL_AUDIODRIVER=dummy)
