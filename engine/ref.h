@@ -3,6 +3,7 @@
 // the end of the frame unless something (usually a parent node) retained it.
 #pragma once
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 

@@ -1,0 +1,383 @@
+// Drawing a busy battle frame through the engine against drawing the same quads
+// straight through SDL_RenderGeometry, in the same run: 300 sprites of 64 x 64
+// with alpha (a third rotated and scaled), a label and a bar, on the software
+// renderer and, when there is a display, on the accelerated one. The goal is
+// engine time <= 1.3 x the direct time on each.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/bmfont.h"
+#include "engine/file_utils.h"
+#include "engine/label.h"
+#include "engine/node.h"
+#include "engine/progress_timer.h"
+#include "engine/ref.h"
+#include "engine/renderer.h"
+#include "engine/sdl/sdl_renderer.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+
+namespace {
+
+using namespace eng;
+
+constexpr int kW = 480, kH = 800;
+constexpr int kSprites = 300;
+constexpr int kTextures = 3;
+constexpr int kRun = 20;  // sprites of one picture drawn one after another, as bullets are
+
+// A soft disc in a 64 x 64 picture: most pixels blend.
+std::shared_ptr<Texture> disc(uint8_t r, uint8_t g, uint8_t b) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+  auto* px = static_cast<uint8_t*>(s->pixels);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const float d = std::hypot(x - 31.5f, y - 31.5f) / 32.0f;
+      uint8_t* p = px + y * s->pitch + x * 4;
+      p[0] = r, p[1] = g, p[2] = b;
+      p[3] = static_cast<uint8_t>(d >= 1 ? 0 : 255 * (1 - d * d));
+    }
+  }
+  return std::make_shared<Texture>(s, "disc");
+}
+
+std::shared_ptr<Texture> barPicture() {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 16, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 40, 220, 60, 255));
+  return std::make_shared<Texture>(s, "bar");
+}
+
+struct Placement {
+  float x, y, rotation, scale;
+  int texture;
+};
+
+struct Scene {
+  std::vector<std::shared_ptr<Texture>> textures;
+  std::shared_ptr<Texture> bar;
+  std::vector<Placement> sprites;
+  RefPtr<Node> root;
+  Label* label = nullptr;
+  ProgressTimer* progress = nullptr;
+
+  Scene() {
+    textures = {disc(255, 80, 80), disc(80, 255, 80), disc(80, 80, 255)};
+    bar = barPicture();
+    uint32_t seed = 12345;
+    auto rnd = [&seed](int n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    root = RefPtr<Node>(Node::create());
+    for (int i = 0; i < kSprites; ++i) {
+      Placement p{static_cast<float>(rnd(kW)), static_cast<float>(rnd(kH)), 0, 1,
+                  (i / kRun) % kTextures};
+      if (i % 3 == 0) {
+        p.rotation = static_cast<float>(rnd(360));
+        p.scale = 0.6f + rnd(80) / 100.0f;
+      }
+      sprites.push_back(p);
+      Sprite* s = Sprite::createWithTexture(textures[p.texture]);
+      s->setPosition(p.x, p.y);
+      s->setRotation(p.rotation);
+      s->setScale(p.scale);
+      root->addChild(s);
+      if (i == kSprites / 2) {  // the HUD sits among them in draw order
+        FileUtils::getInstance()->setSearchRoot(std::string(PELVARO_TEST_DATA) + "/engine");
+        label = Label::createWithBMFont("digits.fnt", "0123456789 0123456789");
+        label->setPosition(240, 760);
+        root->addChild(label);
+        progress = ProgressTimer::create(Sprite::createWithTexture(bar));
+        progress->setMidpoint(Vec2(0, 0.5f));
+        progress->setBarChangeRate(Vec2(1, 0));
+        progress->setPercentage(60);
+        progress->setPosition(240, 730);
+        root->addChild(progress);
+      }
+    }
+    AutoreleasePool::drain();
+  }
+};
+
+Scene& scene() {
+  static Scene s;
+  return s;
+}
+
+// The same frame by hand: the transforms computed per frame from plain
+// structs, one SDL_RenderGeometry per run of one picture.
+class DirectDraw {
+ public:
+  explicit DirectDraw(SDL_Renderer* r) : r_(r) {
+    Scene& s = scene();
+    for (auto& t : s.textures) handles_.push_back(SDL_CreateTextureFromSurface(r_, t->surface()));
+    barTex_ = SDL_CreateTextureFromSurface(r_, s.bar->surface());
+    auto font = BMFont::load("digits.fnt");
+    fontTex_ = SDL_CreateTextureFromSurface(r_, font->page(0)->surface());
+    // The engine's look: blended, and filtered where the renderer is not
+    // the software one.
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(r_, &info);
+    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    std::vector<SDL_Texture*> all = handles_;
+    all.push_back(barTex_);
+    all.push_back(fontTex_);
+    for (SDL_Texture* t : all) {
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      if (!software) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    // The label's glyphs, laid out once as a game would cache them.
+    const Size ls = s.label->getContentSize();
+    float pen = 240 - ls.width / 2;
+    const float top = 760 + ls.height / 2;
+    const float pw = static_cast<float>(font->page(0)->width());
+    const float ph = static_cast<float>(font->page(0)->height());
+    for (uint32_t cp : decodeUtf8(s.label->getString())) {
+      const BMGlyph* g = font->glyph(cp);
+      if (!g) continue;
+      if (g->width > 0) {
+        glyphs_.push_back({pen + g->xoffset, top - g->yoffset - g->height,
+                           pen + g->xoffset + g->width, top - g->yoffset, g->x / pw, g->y / ph,
+                           (g->x + g->width) / pw, (g->y + g->height) / ph});
+      }
+      pen += g->xadvance;
+    }
+  }
+  ~DirectDraw() {
+    for (SDL_Texture* t : handles_) SDL_DestroyTexture(t);
+    SDL_DestroyTexture(barTex_);
+    SDL_DestroyTexture(fontTex_);
+  }
+
+  void frame() {
+    Scene& s = scene();
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+    int current = -1;
+    for (int i = 0; i < kSprites; ++i) {
+      const Placement& p = s.sprites[i];
+      if (p.texture != current) {
+        send(current >= 0 ? handles_[current] : nullptr);
+        current = p.texture;
+      }
+      float cs = 1, sn = 0;
+      if (p.rotation != 0) {
+        const float rad = p.rotation * 0.017453292f;
+        cs = std::cos(rad);
+        sn = std::sin(rad);
+      }
+      const float h = 32 * p.scale;
+      // Corners around the centre, turned clockwise with y up.
+      const float ax = cs * h, ay = -sn * h, bx = sn * h, by = cs * h;
+      quad(p.x - ax - bx, p.y - ay - by, p.x + ax - bx, p.y + ay - by, p.x + ax + bx, p.y + ay + by,
+           p.x - ax + bx, p.y - ay + by, 0, 0, 1, 1);
+      if (i == kSprites / 2) {
+        send(handles_[current]);
+        for (const Glyph& g : glyphs_) {
+          quad(g.x0, g.y0, g.x1, g.y0, g.x1, g.y1, g.x0, g.y1, g.u0, g.v0, g.u1, g.v1);
+        }
+        send(fontTex_);
+        quad(140, 722, 260, 722, 260, 738, 140, 738, 0, 0, 0.6f, 1);
+        send(barTex_);
+      }
+    }
+    send(handles_[current]);
+    SDL_RenderPresent(r_);
+  }
+
+ private:
+  struct Glyph {
+    float x0, y0, x1, y1, u0, v0, u1, v1;
+  };
+  void quad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+            float u0, float v0, float u1, float v1) {
+    const int base = static_cast<int>(verts_.size());
+    const SDL_Color c{255, 255, 255, 255};
+    verts_.push_back({{x0, kH - y0}, c, {u0, v1}});
+    verts_.push_back({{x1, kH - y1}, c, {u1, v1}});
+    verts_.push_back({{x2, kH - y2}, c, {u1, v0}});
+    verts_.push_back({{x3, kH - y3}, c, {u0, v0}});
+    const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    idx_.insert(idx_.end(), idx, idx + 6);
+  }
+  void send(SDL_Texture* t) {
+    if (!verts_.empty()) {
+      SDL_RenderGeometry(r_, t, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
+                         static_cast<int>(idx_.size()));
+    }
+    verts_.clear();
+    idx_.clear();
+  }
+
+  SDL_Renderer* r_;
+  std::vector<SDL_Texture*> handles_;
+  SDL_Texture* barTex_ = nullptr;
+  SDL_Texture* fontTex_ = nullptr;
+  std::vector<Glyph> glyphs_;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> idx_;
+};
+
+void engineFrame(Renderer& r) {
+  r.clear(Color4B(0, 0, 0, 255));
+  scene().root->visit(r, Affine::identity(), 255);
+  r.present();
+}
+
+// The engine's own share: walking the tree and building vertices, into a
+// renderer that drops them.
+class NullRenderer : public Renderer {
+ public:
+  std::string name() const override { return "null"; }
+  bool isSoftware() const override { return true; }
+  void setLogicalSize(Size) override {}
+  Size getLogicalSize() const override { return Size(kW, kH); }
+  void getOutputSize(int& w, int& h) const override { w = kW, h = kH; }
+  void clear(Color4B) override {}
+  void drawTriangles(Texture*, const Vertex* v, int count, BlendMode) override { sink(v, count); }
+  void drawQuads(Texture*, const Vertex* v, int quads, BlendMode) override { sink(v, 4 * quads); }
+  void flush() override {}
+  void present() override {}
+  std::shared_ptr<Texture> createTargetTexture(int, int) override { return nullptr; }
+  bool pushTarget(Texture*) override { return false; }
+  void popTarget() override {}
+  bool readPixels(std::vector<uint32_t>&, int&, int&) override { return false; }
+
+ private:
+  void sink(const Vertex* v, int n) {
+    for (int i = 0; i < n; ++i) sum_ += v[i].x + v[i].y;
+    benchmark::DoNotOptimize(sum_);
+  }
+  float sum_ = 0;
+};
+
+void BM_Engine_TreeOnly(benchmark::State& state) {
+  NullRenderer r;
+  for (auto _ : state) engineFrame(r);
+}
+
+// --- software: the engine's off-screen renderer and a raw SDL one on its own surface ---
+
+void BM_Software_Engine(benchmark::State& state) {
+  auto r = createOffscreenRenderer(kW, kH);
+  r->setLogicalSize(Size(kW, kH));
+  for (auto _ : state) engineFrame(*r);
+  state.counters["batches"] = r->drawCallsThisFrame();
+}
+
+void BM_Software_Direct(benchmark::State& state) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  {
+    DirectDraw d(r);
+    for (auto _ : state) d.frame();
+  }
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(s);
+}
+
+// --- accelerated: one window shared by both, when there is a display ---
+
+SDL_Window* g_window = nullptr;
+
+void BM_Accelerated_Engine(benchmark::State& state) {
+  std::string note;
+  auto r = createWindowRenderer(g_window, true, &note);
+  if (!r || r->isSoftware()) {
+    state.SkipWithError(("no accelerated renderer: " + note).c_str());
+    return;
+  }
+  r->setLogicalSize(Size(kW, kH));
+  for (auto _ : state) engineFrame(*r);
+  state.SetLabel(r->name());
+}
+
+void BM_Accelerated_Direct(benchmark::State& state) {
+  SDL_Renderer* r =
+      SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!r) {
+    state.SkipWithError("no accelerated renderer");
+    return;
+  }
+  {
+    DirectDraw d(r);
+    for (auto _ : state) d.frame();
+  }
+  SDL_DestroyRenderer(r);
+}
+
+// Notes each benchmark's median time per frame so main can print the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
+          run.aggregate_name == "median") {
+        times[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Interleave the repetitions of the benchmarks so that a change in machine
+  // load hits the engine and the direct runs alike.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  scene();
+  // Repeated, and compared by medians: the software frames are long enough for
+  // a busy machine to move single runs by tens of percent.
+  auto add = [](const char* name, void (*fn)(benchmark::State&)) {
+    benchmark::RegisterBenchmark(name, fn)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true);
+  };
+  add("engine/tree-only", BM_Engine_TreeOnly);
+  add("software/engine", BM_Software_Engine);
+  add("software/direct", BM_Software_Direct);
+  const bool display = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) &&
+                       SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (display) {
+    g_window =
+        SDL_CreateWindow("draw bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kW, kH, 0);
+  }
+  if (g_window) {
+    add("accelerated/engine", BM_Accelerated_Engine);
+    add("accelerated/direct", BM_Accelerated_Direct);
+  } else {
+    std::printf("no display: the accelerated renderer is not measured\n");
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* kind : {"software", "accelerated"}) {
+    auto e = reporter.times.find(std::string(kind) + "/engine");
+    auto d = reporter.times.find(std::string(kind) + "/direct");
+    if (e == reporter.times.end() || d == reporter.times.end() || d->second <= 0) continue;
+    const double ratio = e->second / d->second;
+    std::printf("%s: engine / direct = %.2f (goal <= 1.30)%s\n", kind, ratio,
+                ratio <= 1.3 ? "" : "  OVER");
+  }
+  scene().root = RefPtr<Node>();
+  AutoreleasePool::drain();
+  if (g_window) SDL_DestroyWindow(g_window);
+  SDL_Quit();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,75 @@
+#include "engine/file_utils.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace eng {
+
+FileUtils* FileUtils::getInstance() {
+  static FileUtils instance;
+  return &instance;
+}
+
+void FileUtils::setSearchRoot(const std::string& dir) {
+  root_ = dir;
+  while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+}
+
+bool FileUtils::isSafeRelativeName(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':') return false;  // "C:..." never names our content
+  if (name.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string FileUtils::folderOf(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+  if (!isSafeRelativeName(name)) return "";
+  std::string full = root_.empty() ? name : (root_ == "/" ? "/" + name : root_ + "/" + name);
+  struct stat st;
+  if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  return full;
+}
+
+bool FileUtils::isFileExist(const std::string& name) const {
+  return !fullPathForFilename(name).empty();
+}
+
+bool FileUtils::getContents(const std::string& name, std::string& out, size_t maxBytes) const {
+  out.clear();
+  const std::string full = fullPathForFilename(name);
+  if (full.empty()) return false;
+  std::FILE* f = std::fopen(full.c_str(), "rb");
+  if (!f) return false;
+  char buf[8192];
+  bool ok = true;
+  for (;;) {
+    const size_t n = std::fread(buf, 1, sizeof(buf), f);
+    if (n == 0) {
+      ok = !std::ferror(f);
+      break;
+    }
+    if (out.size() + n > maxBytes) {
+      ok = false;
+      break;
+    }
+    out.append(buf, n);
+  }
+  std::fclose(f);
+  if (!ok) out.clear();
+  return ok;
+}
+
+}  // namespace eng

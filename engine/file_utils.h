@@ -1,0 +1,37 @@
+// Where content files are found. Every picture, font and sound is loaded by a
+// plain relative name under one search root.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace eng {
+
+class FileUtils {
+ public:
+  static FileUtils* getInstance();
+
+  void setSearchRoot(const std::string& dir);
+  std::string getSearchRoot() const { return root_; }
+
+  // root/name, or "" when the name is empty, absolute, climbs out with "..",
+  // or the file does not exist.
+  std::string fullPathForFilename(const std::string& name) const;
+  bool isFileExist(const std::string& name) const;
+
+  // Reads the whole file; false when it is missing, unreadable or larger than
+  // maxBytes (content files are small; a huge one is a fault, not a font).
+  bool getContents(const std::string& name, std::string& out,
+                   size_t maxBytes = 16u * 1024u * 1024u) const;
+
+  // True for a non-empty relative name none of whose parts is "..".
+  static bool isSafeRelativeName(const std::string& name);
+  // The folder part of a relative name with its trailing '/', or "".
+  static std::string folderOf(const std::string& name);
+
+ private:
+  FileUtils() = default;
+  std::string root_;
+};
+
+}  // namespace eng

@@ -1,0 +1,341 @@
+#include "engine/sdl/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+#include "engine/texture.h"
+
+namespace eng {
+
+namespace {
+
+inline float clamp01(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
+
+class SdlRenderer final : public Renderer, public TextureBackend {
+ public:
+  SdlRenderer(SDL_Renderer* r, SDL_Surface* ownedSurface) : r_(r), surface_(ownedSurface) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r_, &info) == 0) {
+      software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+      name_ = info.name ? info.name : "unknown";
+    }
+    verts_.reserve(4 * 512);
+    idx_.reserve(6 * 512);
+    updateMapping();
+  }
+
+  ~SdlRenderer() override {
+    verts_.clear();
+    idx_.clear();
+    for (Texture* t : textures_) {
+      if (Texture::Backing* b = t->backingFor(this)) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(b->handle));
+      }
+      t->dropBacking(this);
+    }
+    SDL_DestroyRenderer(r_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+
+  std::string name() const override { return name_; }
+  bool isSoftware() const override { return software_; }
+
+  void setLogicalSize(Size s) override {
+    flush();
+    logical_ = s;
+    logicalSet_ = s.width > 0 && s.height > 0;
+    updateMapping();
+  }
+  Size getLogicalSize() const override { return logicalNow_; }
+  void getOutputSize(int& w, int& h) const override {
+    w = outW_;
+    h = outH_;
+  }
+
+  void clear(Color4B c) override {
+    flush();
+    updateMapping();
+    if (targets_.empty()) drawCalls_ = 0;
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(r_);
+  }
+
+  void drawTriangles(Texture* texture, const Vertex* v, int count, BlendMode blend) override {
+    count -= count % 3;
+    if (count <= 0 || !v) return;
+    if (!begin(texture, blend, count)) return;
+    const int base = static_cast<int>(verts_.size());
+    for (int i = 0; i < count; ++i) {
+      verts_.push_back(convert(v[i]));
+      idx_.push_back(base + i);
+    }
+  }
+
+  void drawQuads(Texture* texture, const Vertex* v, int quads, BlendMode blend) override {
+    if (quads <= 0 || !v) return;
+    if (!begin(texture, blend, 4 * quads)) return;
+    int base = static_cast<int>(verts_.size());
+    for (int q = 0; q < quads; ++q, v += 4, base += 4) {
+      for (int i = 0; i < 4; ++i) verts_.push_back(convert(v[i]));
+      const int tri[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+      idx_.insert(idx_.end(), tri, tri + 6);
+    }
+  }
+
+  void flush() override {
+    if (verts_.empty()) return;
+    const SDL_BlendMode mode =
+        batchBlend_ == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (batchTex_) {
+      SDL_SetTextureBlendMode(batchTex_, mode);
+    } else {
+      SDL_SetRenderDrawBlendMode(r_, mode);
+    }
+    SDL_RenderGeometry(r_, batchTex_, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
+                       static_cast<int>(idx_.size()));
+    ++drawCalls_;
+    verts_.clear();
+    idx_.clear();
+  }
+
+  void present() override {
+    flush();
+    SDL_RenderPresent(r_);
+    mappingDirty_ = true;  // the window may have been resized
+  }
+
+  std::shared_ptr<Texture> createTargetTexture(int w, int h) override {
+    auto t = std::make_shared<Texture>(w, h, std::string());
+    if (!t->valid()) return nullptr;
+    handleFor(t.get(), true);  // may fail; the texture still draws from its pixels
+    return t;
+  }
+
+  bool pushTarget(Texture* target) override {
+    if (!target || !target->valid()) return false;
+    flush();
+    SDL_Texture* h = handleFor(target, true);
+    if (!h || SDL_SetRenderTarget(r_, h) != 0) return false;
+    targets_.push_back({target, h});
+    updateMapping();
+    return true;
+  }
+
+  void popTarget() override {
+    if (targets_.empty()) return;
+    flush();
+    const TargetEntry top = targets_.back();
+    if (top.tex && top.handle) snapshot(top.tex, top.handle);
+    targets_.pop_back();
+    SDL_SetRenderTarget(r_, targets_.empty() ? nullptr : targets_.back().handle);
+    updateMapping();
+  }
+
+  bool readPixels(std::vector<uint32_t>& rgba, int& w, int& h) override {
+    flush();
+    w = outW_;
+    h = outH_;
+    if (w <= 0 || h <= 0) return false;
+    rgba.assign(static_cast<size_t>(w) * h, 0);
+    return SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA8888, rgba.data(), w * 4) == 0;
+  }
+
+  void textureGone(Texture* texture, void* handle) override {
+    SDL_Texture* h = static_cast<SDL_Texture*>(handle);
+    if (h == batchTex_) flush();
+    if (h == batchTex_) batchTex_ = nullptr;
+    for (TargetEntry& e : targets_) {
+      if (e.tex == texture) e = {nullptr, nullptr};
+    }
+    SDL_DestroyTexture(h);
+    textures_.erase(texture);
+  }
+
+ private:
+  struct TargetEntry {
+    Texture* tex;
+    SDL_Texture* handle;
+  };
+
+  // Readies the batch for `count` more vertices of this texture and blend;
+  // false if the texture cannot be drawn here.
+  bool begin(Texture* texture, BlendMode blend, int count) {
+    if (mappingDirty_) updateMapping();
+    SDL_Texture* h = nullptr;
+    if (texture) {
+      if (!targets_.empty() && targets_.back().tex == texture) return false;  // into itself
+      h = handleFor(texture, false);
+      if (!h) return false;
+    }
+    if (!verts_.empty() && (h != batchTex_ || blend != batchBlend_ ||
+                            verts_.size() + static_cast<size_t>(count) > kMaxBatch)) {
+      flush();
+    }
+    batchTex_ = h;
+    batchBlend_ = blend;
+    return true;
+  }
+
+  SDL_Vertex convert(const Vertex& v) const {
+    SDL_Vertex o;
+    o.position.x = v.x * sx_;
+    o.position.y = oy_ + v.y * sy_;
+    o.color.r = v.color.r;
+    o.color.g = v.color.g;
+    o.color.b = v.color.b;
+    o.color.a = v.color.a;
+    // SDL rejects a whole batch with any uv outside 0..1.
+    o.tex_coord.x = clamp01(v.u);
+    o.tex_coord.y = clamp01(v.v);
+    return o;
+  }
+
+  void updateMapping() {
+    if (targets_.empty()) {
+      if (SDL_GetRendererOutputSize(r_, &outW_, &outH_) != 0) outW_ = outH_ = 0;
+      logicalNow_ =
+          logicalSet_ ? logical_ : Size(static_cast<float>(outW_), static_cast<float>(outH_));
+    } else {
+      const Texture* t = targets_.back().tex;
+      outW_ = t ? t->width() : 0;
+      outH_ = t ? t->height() : 0;
+      logicalNow_ = Size(static_cast<float>(outW_), static_cast<float>(outH_));
+    }
+    sx_ = logicalNow_.width > 0 ? outW_ / logicalNow_.width : 1.0f;
+    sy_ = logicalNow_.height > 0 ? -outH_ / logicalNow_.height : -1.0f;
+    oy_ = static_cast<float>(outH_);
+    mappingDirty_ = false;
+  }
+
+  // This renderer's copy of the texture, made or refreshed as needed.
+  SDL_Texture* handleFor(Texture* t, bool asTarget) {
+    Texture::Backing* b = t->backingFor(this);
+    if (b && b->version == t->version() && (b->target || !asTarget)) {
+      return static_cast<SDL_Texture*>(b->handle);
+    }
+    if (b) {
+      SDL_Texture* old = static_cast<SDL_Texture*>(b->handle);
+      if (old == batchTex_) {
+        flush();
+        batchTex_ = nullptr;
+      }
+      SDL_DestroyTexture(old);
+      t->dropBacking(this);
+      textures_.erase(t);
+    }
+    SDL_Surface* s = t->surface();
+    if (!s) return nullptr;
+    SDL_Texture* h = nullptr;
+    if (asTarget) {
+      h = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h);
+      if (h) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!argb || SDL_UpdateTexture(h, nullptr, argb->pixels, argb->pitch) != 0) {
+          SDL_DestroyTexture(h);
+          h = nullptr;
+        }
+        if (argb) SDL_FreeSurface(argb);
+      }
+    } else {
+      h = SDL_CreateTextureFromSurface(r_, s);
+    }
+    if (!h) return nullptr;
+    // Scaled pictures look better filtered where filtering is cheap.
+    if (!software_) SDL_SetTextureScaleMode(h, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(h, SDL_BLENDMODE_BLEND);
+    t->setBacking({this, h, t->version(), asTarget});
+    textures_.insert(t);
+    return h;
+  }
+
+  // Copies what was drawn into a target back into the texture's pixels.
+  void snapshot(Texture* t, SDL_Texture* h) {
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, t->width(), t->height(), 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return;
+    if (SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+      SDL_FreeSurface(s);
+      return;
+    }
+    t->replaceSurface(s);
+    t->setBacking({this, h, t->version(), true});
+  }
+
+  static constexpr size_t kMaxBatch = 4 * 8192;
+
+  SDL_Renderer* r_;
+  SDL_Surface* surface_;
+  bool software_ = false;
+  std::string name_ = "unknown";
+  Size logical_;
+  bool logicalSet_ = false;
+  Size logicalNow_;
+  int outW_ = 0, outH_ = 0;
+  float sx_ = 1, sy_ = -1, oy_ = 0;
+  bool mappingDirty_ = true;
+  std::vector<TargetEntry> targets_;
+  std::unordered_set<Texture*> textures_;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> idx_;
+  SDL_Texture* batchTex_ = nullptr;
+  BlendMode batchBlend_ = BlendMode::Normal;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> createWindowRenderer(SDL_Window* window, bool allowAccelerated,
+                                               std::string* note) {
+  if (note) note->clear();
+  if (!window) {
+    if (note) *note = "no window to draw into";
+    return nullptr;
+  }
+  SDL_Renderer* r = nullptr;
+  std::string why = "not allowed";
+  if (allowAccelerated) {
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!r) why = SDL_GetError();
+  }
+  if (!r) {
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+      if (note) *note = std::string("cannot draw into the window: ") + SDL_GetError();
+      return nullptr;
+    }
+    if (note && allowAccelerated) {
+      *note = "no accelerated renderer (" + why + "); drawing with the software renderer";
+    }
+  }
+  return std::make_unique<SdlRenderer>(r, nullptr);
+}
+
+std::unique_ptr<Renderer> createOffscreenRenderer(int w, int h) {
+  if (w <= 0 || h <= 0) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  if (!r) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return std::make_unique<SdlRenderer>(r, s);
+}
+
+bool saveScreenshotPng(Renderer& renderer, const std::string& path) {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  if (!renderer.readPixels(px, w, h)) return false;
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA8888);
+  if (!s) return false;
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  SDL_FreeSurface(s);
+  if (!ok) std::fprintf(stderr, "warning: cannot write \"%s\": %s\n", path.c_str(), IMG_GetError());
+  return ok;
+}
+
+}  // namespace eng

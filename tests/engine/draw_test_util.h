@@ -1,0 +1,95 @@
+// Helpers for the drawing tests: a scratch content folder with generated
+// pictures, and pixels read back as 0xRRGGBBAA.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/bmfont.h"
+#include "engine/file_utils.h"
+#include "engine/texture.h"
+
+namespace drawtest {
+
+// A fresh folder that is the content root while it lives; the caches are
+// emptied on the way in and out so tests do not see each other's pictures.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char tmpl[] = "/tmp/pelvaro-engine-XXXXXX";
+    const char* made = mkdtemp(tmpl);
+    path_ = made ? made : "/tmp";
+    oldRoot_ = eng::FileUtils::getInstance()->getSearchRoot();
+    eng::FileUtils::getInstance()->setSearchRoot(path_);
+    eng::TextureCache::getInstance()->removeAll();
+    eng::BMFont::clearCache();
+  }
+  ~ScratchDir() {
+    eng::TextureCache::getInstance()->removeAll();
+    eng::BMFont::clearCache();
+    eng::FileUtils::getInstance()->setSearchRoot(oldRoot_);
+    std::error_code ec;
+    if (path_ != "/tmp") std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string full(const std::string& name) const { return path_ + "/" + name; }
+
+  void writeText(const std::string& name, const std::string& text) const {
+    std::filesystem::create_directories(std::filesystem::path(full(name)).parent_path());
+    std::FILE* f = std::fopen(full(name).c_str(), "wb");
+    if (!f) return;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+
+  // A w x h picture of one colour, 0xRRGGBBAA.
+  void writePng(const std::string& name, int w, int h, uint32_t rgba) const {
+    std::filesystem::create_directories(std::filesystem::path(full(name)).parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA8888);
+    SDL_FillRect(s, nullptr, rgba);
+    IMG_SavePNG(s, full(name).c_str());
+    SDL_FreeSurface(s);
+  }
+
+  // Copies a file from the committed fixtures.
+  void copyFixture(const std::string& fixture, const std::string& as) const {
+    std::filesystem::copy_file(std::string(PELVARO_TEST_DATA) + "/engine/" + fixture, full(as),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+ private:
+  std::string path_;
+  std::string oldRoot_;
+};
+
+inline uint8_t red(uint32_t p) { return static_cast<uint8_t>(p >> 24); }
+inline uint8_t green(uint32_t p) { return static_cast<uint8_t>(p >> 16); }
+inline uint8_t blue(uint32_t p) { return static_cast<uint8_t>(p >> 8); }
+inline uint8_t alpha(uint32_t p) { return static_cast<uint8_t>(p); }
+
+// Pixel at (x, y) counted from the top-left, as readPixels hands them out.
+inline uint32_t at(const std::vector<uint32_t>& px, int w, int x, int y) {
+  return px[static_cast<size_t>(y) * w + x];
+}
+
+// Channels within `tol` of each other.
+inline bool near(uint32_t got, uint32_t want, int tol = 2) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int a = static_cast<int>((got >> shift) & 0xFF),
+              b = static_cast<int>((want >> shift) & 0xFF);
+    if (a - b > tol || b - a > tol) return false;
+  }
+  return true;
+}
+
+}  // namespace drawtest
