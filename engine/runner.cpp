@@ -1,0 +1,358 @@
+#include "engine/runner.h"
+
+#include <SDL.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "engine/application.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/headless/harness.h"
+#include "engine/headless/recording_audio.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/sdl/sdl_view.h"
+#include "engine/settings_store.h"
+#include "engine/texture.h"
+#include "engine/view.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitCannotRun = 1;
+constexpr int kExitBadFlag = 2;
+
+struct Options {
+  bool headless = false;
+  std::optional<std::string> script;
+  std::optional<std::string> start;
+  int startArg = 1;
+  std::optional<std::string> dataDir;
+  std::optional<std::string> assets;
+  float zoom = 1.0f;
+  std::optional<int> grantCoins;
+  bool help = false;
+  bool version = false;
+};
+
+std::string defaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/pelvaro";
+  const char* home = std::getenv("HOME");
+  std::string h = home && home[0] ? home : "";
+  if (h.empty()) {
+    if (const passwd* pw = getpwuid(getuid())) h = pw->pw_dir ? pw->pw_dir : "";
+  }
+  if (h.empty()) return "";
+  return h + "/.local/share/pelvaro";
+}
+
+void printUsage(std::FILE* to, const GameHooks& hooks) {
+  std::fprintf(to,
+               "Usage: pelvaro [OPTION]...\n"
+               "Pelvaro, a vertical shoot-'em-up.\n"
+               "\n"
+               "  --headless          run without window or audio device, frame by frame,\n"
+               "                      under a script of harness commands\n"
+               "  --script FILE       read the harness commands from FILE (default: standard "
+               "input)\n"
+               "  --start SCENE[:N]   build SCENE (with argument N, default 1) in place of the\n"
+               "                      first scene\n"
+               "  --data-dir DIR      folder of the saved settings (default: %s)\n"
+               "  --assets DIR        folder of the content files (default: \"assets\" next to "
+               "the\n"
+               "                      executable, then the installed share folder)\n"
+               "  --zoom F            scale the first window size by F\n"
+               "  --grant-coins N     answer each coin purchase with N coins\n"
+               "  --help              show this help and exit\n"
+               "  --version           show the version and exit\n",
+               defaultDataDir().empty() ? "~/.local/share/pelvaro" : defaultDataDir().c_str());
+  if (!hooks.scenes.empty()) {
+    std::fprintf(to, "\nScenes for --start:");
+    for (const auto& entry : hooks.scenes) std::fprintf(to, " %s", entry.first.c_str());
+    std::fprintf(to, "\n");
+  }
+}
+
+bool parseIntArg(const std::string& s, long lo, long hi, int& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+// Fills `o`; on a bad flag returns false with `error` set.
+bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool inlineValue = false;
+    if (arg.rfind("--", 0) == 0) {
+      size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        inlineValue = true;
+      }
+    }
+    auto needValue = [&](std::string& into) {
+      if (inlineValue) {
+        into = value;
+        return true;
+      }
+      if (i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+      }
+      into = argv[++i];
+      return true;
+    };
+    auto noValue = [&]() {
+      if (inlineValue) error = arg + " takes no value";
+      return !inlineValue;
+    };
+    std::string v;
+    if (arg == "--headless") {
+      if (!noValue()) return false;
+      o.headless = true;
+    } else if (arg == "--help" || arg == "-h") {
+      if (!noValue()) return false;
+      o.help = true;
+    } else if (arg == "--version") {
+      if (!noValue()) return false;
+      o.version = true;
+    } else if (arg == "--script") {
+      if (!needValue(v)) return false;
+      o.script = v;
+    } else if (arg == "--start") {
+      if (!needValue(v)) return false;
+      size_t colon = v.find(':');
+      std::string name = v.substr(0, colon);
+      if (colon != std::string::npos &&
+          !parseIntArg(v.substr(colon + 1), INT_MIN, INT_MAX, o.startArg)) {
+        error = "--start " + v + ": the argument after ':' must be an integer";
+        return false;
+      }
+      if (!hooks.scenes.count(name)) {
+        error = "--start: no scene named \"" + name + "\"";
+        return false;
+      }
+      o.start = name;
+    } else if (arg == "--data-dir") {
+      if (!needValue(v)) return false;
+      if (v.empty()) {
+        error = "--data-dir needs a folder";
+        return false;
+      }
+      o.dataDir = v;
+    } else if (arg == "--assets") {
+      if (!needValue(v)) return false;
+      if (v.empty()) {
+        error = "--assets needs a folder";
+        return false;
+      }
+      o.assets = v;
+    } else if (arg == "--zoom") {
+      if (!needValue(v)) return false;
+      errno = 0;
+      char* end = nullptr;
+      double z = std::strtod(v.c_str(), &end);
+      if (v.empty() || errno != 0 || *end != '\0' || !std::isfinite(z) || z <= 0 || z > 16) {
+        error = "--zoom " + v + ": expected a number above 0 and at most 16";
+        return false;
+      }
+      o.zoom = static_cast<float>(z);
+    } else if (arg == "--grant-coins") {
+      if (!needValue(v)) return false;
+      int n = 0;
+      if (!parseIntArg(v, 0, INT_MAX, n)) {
+        error = "--grant-coins " + v + ": expected a whole number of coins";
+        return false;
+      }
+      o.grantCoins = n;
+    } else {
+      error = "unknown option " + std::string(argv[i]);
+      return false;
+    }
+  }
+  if (o.script && !o.headless) {
+    error = "--script works only with --headless";
+    return false;
+  }
+  return true;
+}
+
+std::string executableDir(const char* argv0) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0) self = fs::absolute(argv0, ec);
+  return ec ? std::string() : self.parent_path().string();
+}
+
+// The content folder, or "" after printing the folders tried.
+std::string findAssets(const Options& o, const GameHooks& hooks, const char* argv0) {
+  std::vector<std::string> tried;
+  if (o.assets) {
+    tried.push_back(*o.assets);
+  } else {
+    std::string exe = executableDir(argv0);
+    if (!exe.empty()) {
+      tried.push_back(exe + "/assets");
+      tried.push_back(exe + "/../share/pelvaro/assets");
+    }
+    for (const std::string& d : hooks.assetDirs)
+      if (!d.empty()) tried.push_back(d);
+  }
+  for (const std::string& d : tried) {
+    std::error_code ec;
+    if (fs::is_directory(d, ec)) return fs::weakly_canonical(d, ec).string();
+  }
+  std::string list;
+  for (const std::string& d : tried) list += (list.empty() ? "" : ", ") + d;
+  std::fprintf(stderr, "pelvaro: no content folder found (tried %s); use --assets DIR\n",
+               list.empty() ? "nothing" : list.c_str());
+  return "";
+}
+
+// Everything the run set up goes, so that LeakSanitizer finds nothing.
+void tearDown(std::unique_ptr<Application>& app, bool sdlVideo) {
+  Director* d = Director::getInstance();
+  d->reset();
+  AutoreleasePool::drain();
+  app.reset();
+  AutoreleasePool::drain();
+  TextureCache::getInstance()->removeAll();
+  d->setOpenGLView(nullptr);
+  View::destroyAll();
+  AudioEngine::setInstance(nullptr);
+  SettingsStore::getInstance()->close();
+  View::setZoomMultiplier(1.0f);
+  if (sdlVideo) SDL_Quit();
+}
+
+}  // namespace
+
+int runMain(int argc, char** argv, const GameHooks& hooks) {
+  Options o;
+  std::string error;
+  if (!parseArgs(argc, argv, hooks, o, error)) {
+    std::fprintf(stderr, "pelvaro: %s\n", error.c_str());
+    printUsage(stderr, hooks);
+    return kExitBadFlag;
+  }
+  if (o.help) {
+    printUsage(stdout, hooks);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("pelvaro %s\n",
+                hooks.version.empty() ? "(unknown version)" : hooks.version.c_str());
+    return 0;
+  }
+
+  std::ifstream scriptFile;
+  if (o.script) {
+    scriptFile.open(*o.script);
+    if (!scriptFile) {
+      std::fprintf(stderr, "pelvaro: cannot read the script %s\n", o.script->c_str());
+      return kExitBadFlag;
+    }
+  }
+
+  std::string assets = findAssets(o, hooks, argc > 0 ? argv[0] : nullptr);
+  if (assets.empty()) return kExitCannotRun;
+
+  bool sdlVideo = false;
+  if (!o.headless) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr,
+                   "pelvaro: the window needs a display (%s); use --headless to run without one\n",
+                   SDL_GetError());
+      return kExitCannotRun;
+    }
+    sdlVideo = true;
+  }
+
+  // Settings first: the application may read them as soon as it exists.
+  std::string dataDir = o.dataDir ? *o.dataDir : defaultDataDir();
+  std::string warning;
+  if (dataDir.empty()) {
+    std::fprintf(stderr, "settings: no home folder; this run keeps its settings in memory only\n");
+  } else {
+    SettingsStore::getInstance()->open(dataDir + "/settings.sqlite3", &warning);
+    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+  }
+
+  FileUtils::getInstance()->setSearchRoot(assets);
+
+  if (o.headless) {
+    AudioEngine::setInstance(std::make_unique<RecordingAudioEngine>());
+  } else {
+    warning.clear();
+    AudioEngine::setInstance(createSdlAudioEngine(&warning));
+    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+  }
+
+  Director* director = Director::getInstance();
+  View::setZoomMultiplier(o.zoom);
+  if (o.headless) {
+    // The application sees a view already and opens no window.
+    View* view = View::createHeadless(Size(480, 800));
+    director->setOpenGLView(view);
+  }
+
+  if (o.grantCoins && hooks.grantCoins) hooks.grantCoins(*o.grantCoins);
+
+  std::unique_ptr<Application> app(hooks.makeApplication ? hooks.makeApplication() : nullptr);
+  if (!app) {
+    std::fprintf(stderr, "pelvaro: no application to run\n");
+    tearDown(app, sdlVideo);
+    return kExitCannotRun;
+  }
+  if (!app->applicationDidFinishLaunching()) {
+    std::fprintf(stderr, "pelvaro: the application did not start\n");
+    tearDown(app, sdlVideo);
+    return kExitCannotRun;
+  }
+  if (o.start) {
+    // At once, no fade: the first frame already runs the named scene.
+    director->runWithScene(hooks.scenes.at(*o.start)(o.startArg));
+  }
+
+  int code = 0;
+  if (o.headless) {
+    Harness harness(hooks, std::cout, std::cerr);
+    code = harness.run(o.script ? static_cast<std::istream&>(scriptFile) : std::cin);
+  } else {
+    auto* view = dynamic_cast<SdlView*>(director->getOpenGLView());
+    if (!view || !view->window() || !view->getRenderer()) {
+      std::fprintf(stderr, "pelvaro: no window could be opened\n");
+      code = kExitCannotRun;
+    } else {
+      code = runWindowLoop(*view);
+    }
+  }
+  std::fflush(stdout);
+  tearDown(app, sdlVideo);
+  return code;
+}
+
+}  // namespace eng

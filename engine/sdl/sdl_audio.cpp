@@ -1,0 +1,220 @@
+// Audio over SDL_mixer, which decodes the game's MP3 files.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/file_utils.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kChannels = 32;
+
+int toMixVolume(float v) {
+  if (!(v > 0)) return 0;  // also NaN
+  return static_cast<int>(std::lround(std::min(v, 1.0f) * MIX_MAX_VOLUME));
+}
+
+class SdlAudioEngine : public AudioEngine {
+ public:
+  SdlAudioEngine() : owner_(kChannels, 0), gain_(kChannels, 1.0f) {}
+
+  ~SdlAudioEngine() override {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    for (auto& [path, chunk] : chunks_)
+      if (chunk) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  void preloadBackgroundMusic(const std::string& file) override { loadMusic(file); }
+
+  void playBackgroundMusic(const std::string& file, bool loop) override {
+    Mix_Music* m = loadMusic(file);
+    if (!m) {
+      Mix_HaltMusic();
+      return;
+    }
+    // -1 loops for ever; 0 plays once.
+    if (Mix_PlayMusic(m, loop ? -1 : 0) != 0) warnOnce(file, Mix_GetError());
+    Mix_VolumeMusic(toMixVolume(musicVolume_));
+  }
+
+  void stopBackgroundMusic() override { Mix_HaltMusic(); }
+  void pauseBackgroundMusic() override { Mix_PauseMusic(); }
+  void resumeBackgroundMusic() override { Mix_ResumeMusic(); }
+  bool isBackgroundMusicPlaying() const override {
+    return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+  }
+
+  void setBackgroundMusicVolume(float volume) override {
+    musicVolume_ = std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f);
+    Mix_VolumeMusic(toMixVolume(musicVolume_));
+  }
+  float getBackgroundMusicVolume() const override { return musicVolume_; }
+
+  // SDL_mixer cannot change the pitch of a chunk, so `pitch` is ignored; every
+  // effect plays at its recorded speed.
+  unsigned playEffect(const std::string& file, bool loop, float /*pitch*/, float pan,
+                      float gain) override {
+    Mix_Chunk* chunk = loadChunk(file);
+    if (!chunk) return 0;
+    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0 || channel >= kChannels) return 0;  // all channels busy: drop it
+    unsigned id = nextId_++;
+    if (nextId_ == 0) nextId_ = 1;
+    owner_[channel] = id;
+    gain_[channel] = std::clamp(std::isfinite(gain) ? gain : 0.0f, 0.0f, 1.0f);
+    Mix_Volume(channel, toMixVolume(gain_[channel] * effectsVolume_));
+    float p = std::clamp(std::isfinite(pan) ? pan : 0.0f, -1.0f, 1.0f);
+    // Full volume in the middle, the far side fading out towards the edge.
+    auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - p)));
+    auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + p)));
+    Mix_SetPanning(channel, left, right);
+    return id;
+  }
+
+  void stopEffect(unsigned id) override {
+    if (id == 0) return;
+    for (int c = 0; c < kChannels; ++c)
+      if (owner_[c] == id && Mix_Playing(c)) Mix_HaltChannel(c);
+  }
+
+  void pauseAllEffects() override { Mix_Pause(-1); }
+  void resumeAllEffects() override { Mix_Resume(-1); }
+  void stopAllEffects() override { Mix_HaltChannel(-1); }
+  void preloadEffect(const std::string& file) override { loadChunk(file); }
+
+  void unloadEffect(const std::string& file) override {
+    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    auto it = chunks_.find(path);
+    if (path.empty() || it == chunks_.end() || !it->second) return;
+    for (int c = 0; c < kChannels; ++c)
+      if (Mix_GetChunk(c) == it->second) Mix_HaltChannel(c);
+    Mix_FreeChunk(it->second);
+    chunks_.erase(it);
+  }
+
+  void setEffectsVolume(float volume) override {
+    effectsVolume_ = std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f);
+    for (int c = 0; c < kChannels; ++c) Mix_Volume(c, toMixVolume(gain_[c] * effectsVolume_));
+  }
+  float getEffectsVolume() const override { return effectsVolume_; }
+
+ private:
+  void warnOnce(const std::string& file, const std::string& why) {
+    if (warned_.insert(file).second)
+      std::fprintf(stderr, "audio: cannot play %s (%s)\n", file.c_str(), why.c_str());
+  }
+
+  std::string resolve(const std::string& file) {
+    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty()) warnOnce(file, "file not found");
+    return path;
+  }
+
+  Mix_Music* loadMusic(const std::string& file) {
+    std::string path = resolve(file);
+    if (path.empty()) return nullptr;
+    if (music_ && musicPath_ == path) return music_;
+    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    if (!m) {
+      warnOnce(file, Mix_GetError());
+      return nullptr;
+    }
+    // Only one track is kept: replacing it stops the old one first.
+    if (music_) {
+      Mix_HaltMusic();
+      Mix_FreeMusic(music_);
+    }
+    music_ = m;
+    musicPath_ = path;
+    return music_;
+  }
+
+  Mix_Chunk* loadChunk(const std::string& file) {
+    std::string path = resolve(file);
+    if (path.empty()) return nullptr;
+    auto it = chunks_.find(path);
+    if (it != chunks_.end()) return it->second;  // a broken file stays null: warned once
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) warnOnce(file, Mix_GetError());
+    chunks_[path] = chunk;
+    return chunk;
+  }
+
+  Mix_Music* music_ = nullptr;
+  std::string musicPath_;
+  float musicVolume_ = 1.0f;
+  float effectsVolume_ = 1.0f;
+  std::map<std::string, Mix_Chunk*> chunks_;
+  std::set<std::string> warned_;
+  std::vector<unsigned> owner_;  // effect id per channel
+  std::vector<float> gain_;      // gain per channel, before the effects volume
+  unsigned nextId_ = 1;
+};
+
+// Sound libraries under SDL (ALSA in particular) print their own complaints
+// when there is no device; the game says it in one line of its own instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioEngine> createSdlAudioEngine(std::string* warning) {
+  std::string error;
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      error = SDL_GetError();
+    } else {
+      Mix_Init(MIX_INIT_MP3);
+      if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        error = Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      }
+    }
+  }
+  if (!error.empty()) {
+    if (warning) *warning = "audio: no audio device (" + error + "); the game runs silent";
+    return std::make_unique<NullAudioEngine>();
+  }
+  Mix_AllocateChannels(kChannels);
+  return std::make_unique<SdlAudioEngine>();
+}
+
+}  // namespace eng

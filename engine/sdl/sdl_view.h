@@ -1,0 +1,37 @@
+// The desktop window over SDL2, and the fixed-step loop that drives it.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "engine/view.h"
+
+namespace eng {
+
+class SdlView : public View {
+ public:
+  // Null if SDL cannot open the window (`error` says why).
+  static SdlView* open(const std::string& title, int width, int height, std::string* error);
+  ~SdlView() override;
+
+  SDL_Window* window() const { return window_; }
+  bool isMinimised() const { return minimised_; }
+
+  // Mouse and keys go to the director's input queue (the mouse as finger 0),
+  // minimise and restore to the application. Returns false on quit.
+  bool handleEvent(const SDL_Event& event);
+
+ private:
+  SdlView(SDL_Window* window, Size frame, std::unique_ptr<Renderer> renderer);
+
+  SDL_Window* window_;
+  bool minimised_ = false;
+  bool fingerDown_ = false;
+};
+
+// Runs the window at 60 fixed steps a second until it is closed. Real time is
+// read here and only here, to decide how many steps to run.
+int runWindowLoop(SdlView& view);
+
+}  // namespace eng

@@ -1,0 +1,66 @@
+// The view: the window (or the off-screen frame of a headless run) with its
+// renderer and the design resolution the game lays itself out in.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/types.h"
+
+namespace eng {
+
+class Renderer;
+
+enum class ResolutionPolicy {
+  // The design frame is stretched over the whole frame, width and height scaled
+  // independently: nothing is cropped or letter-boxed.
+  EXACT_FIT,
+};
+
+class View {
+ public:
+  // Opens a resizable window of rect's size times frameZoom (times the runner's
+  // --zoom). Never null: if no window can be opened the view has no renderer.
+  static View* createWithRect(const std::string& title, Rect rect, float frameZoom = 1.0f);
+  // A view with an off-screen renderer of `frame` pixels: no window, no display.
+  static View* createHeadless(Size frame = Size(480, 800));
+  // Views are kept by the engine (the Director does not own its view); the
+  // runner destroys them all at exit.
+  static void destroyAll();
+  // Multiplies the size of every window opened from now on (the --zoom flag).
+  static void setZoomMultiplier(float zoom);
+  static float getZoomMultiplier();
+
+  virtual ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+  Size getDesignResolutionSize() const { return design_; }
+  ResolutionPolicy getResolutionPolicy() const { return policy_; }
+  // The window's size in pixels.
+  Size getFrameSize() const { return frame_; }
+  // Null when the window could not be opened.
+  Renderer* getRenderer() const { return renderer_.get(); }
+  virtual bool isHeadless() const { return false; }
+
+  // A point in the frame (pixels, origin top left, y down) in design
+  // coordinates (origin bottom left, y up).
+  Vec2 frameToDesign(Vec2 framePoint) const;
+
+ protected:
+  View(Size frame, std::unique_ptr<Renderer> renderer);
+  void setFrameSize(Size frame);
+  // Destroys the renderer now (a window's renderer must go before the window).
+  void dropRenderer();
+  // Registers a new view for destroyAll().
+  static View* keep(std::unique_ptr<View> view);
+
+ private:
+  Size frame_;
+  Size design_;
+  ResolutionPolicy policy_ = ResolutionPolicy::EXACT_FIT;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+}  // namespace eng

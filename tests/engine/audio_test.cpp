@@ -1,0 +1,162 @@
+#include "engine/audio.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/file_utils.h"
+#include "engine/headless/recording_audio.h"
+
+namespace fs = std::filesystem;
+using eng::AudioEngine;
+
+TEST(RecordingAudio, RecordsEveryCommandOldestFirst) {
+  eng::RecordingAudioEngine a;
+  a.preloadBackgroundMusic("bg0.mp3");
+  a.preloadEffect("button.mp3");
+  a.playBackgroundMusic("bg0.mp3", true);
+  EXPECT_TRUE(a.isBackgroundMusicPlaying());
+  a.setBackgroundMusicVolume(0);
+  a.pauseBackgroundMusic();
+  EXPECT_FALSE(a.isBackgroundMusicPlaying());
+  a.resumeBackgroundMusic();
+  EXPECT_TRUE(a.isBackgroundMusicPlaying());
+  unsigned first = a.playEffect("button.mp3");
+  unsigned second = a.playEffect("boom.mp3", true, 1.5f, -0.25f, 0.3f);
+  EXPECT_NE(first, 0u);
+  EXPECT_NE(first, second);
+  a.stopEffect(second);
+  a.pauseAllEffects();
+  a.resumeAllEffects();
+  a.stopAllEffects();
+  a.setEffectsVolume(0.5f);
+  a.unloadEffect("boom.mp3");
+  a.stopBackgroundMusic();
+  EXPECT_FALSE(a.isBackgroundMusicPlaying());
+
+  // Whole numbers print as integers, others with the digits a float holds.
+  EXPECT_EQ(a.calls().dump(),
+            R"([{"op":"preloadMusic","file":"bg0.mp3"},)"
+            R"({"op":"preloadEffect","file":"button.mp3"},)"
+            R"({"op":"playMusic","file":"bg0.mp3","loop":true},)"
+            R"({"op":"musicVolume","value":0},)"
+            R"({"op":"pauseMusic"},{"op":"resumeMusic"},)"
+            R"({"op":"playEffect","file":"button.mp3","loop":false,"pitch":1,"pan":0,"gain":1},)"
+            R"({"op":"playEffect","file":"boom.mp3","loop":true,"pitch":1.5,"pan":-0.25,)"
+            R"("gain":0.3},)"
+            R"({"op":"stopEffect","id":)" +
+                std::to_string(second) +
+                R"(},{"op":"pauseAllEffects"},{"op":"resumeAllEffects"},{"op":"stopAllEffects"},)"
+                R"({"op":"effectsVolume","value":0.5},{"op":"unloadEffect","file":"boom.mp3"},)"
+                R"({"op":"stopMusic"}])");
+}
+
+TEST(AudioEngine, SetInstanceNullPutsTheSilentBackendBack) {
+  AudioEngine::setInstance(std::make_unique<eng::RecordingAudioEngine>());
+  EXPECT_NE(dynamic_cast<eng::RecordingAudioEngine*>(AudioEngine::getInstance()), nullptr);
+  AudioEngine::setInstance(nullptr);
+  ASSERT_NE(AudioEngine::getInstance(), nullptr);
+  EXPECT_NE(dynamic_cast<eng::NullAudioEngine*>(AudioEngine::getInstance()), nullptr);
+  EXPECT_EQ(AudioEngine::getInstance()->playEffect("x.mp3"), 0u);
+}
+
+// SDL_mixer on the dummy driver: mixes into nothing, so the whole path runs
+// without a sound card.
+class SdlAudio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "pelvaro-audio-XXXXXX").string();
+    dir_ = mkdtemp(tmpl.data());
+    fs::copy_file(std::string(PELVARO_TEST_DATA) + "/test_card/card_click.wav",
+                  dir_ + "/click.wav");
+    fs::copy_file(std::string(PELVARO_TEST_DATA) + "/test_card/card_music.wav",
+                  dir_ + "/music.wav");
+    std::ofstream(dir_ + "/broken.mp3") << "ID3 this is no sound at all";
+    std::ofstream(dir_ + "/broken.wav") << "RIFF....WAVEfmt nope";
+    oldRoot_ = eng::FileUtils::getInstance()->getSearchRoot();
+    eng::FileUtils::getInstance()->setSearchRoot(dir_);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string warning;
+    testing::internal::CaptureStderr();
+    audio_ = eng::createSdlAudioEngine(&warning);
+    openErr_ = testing::internal::GetCapturedStderr();
+    warning_ = warning;
+  }
+  void TearDown() override {
+    audio_.reset();
+    unsetenv("SDL_AUDIODRIVER");
+    eng::FileUtils::getInstance()->setSearchRoot(oldRoot_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  bool real() const { return dynamic_cast<eng::NullAudioEngine*>(audio_.get()) == nullptr; }
+
+  std::string dir_, oldRoot_, warning_, openErr_;
+  std::unique_ptr<AudioEngine> audio_;
+};
+
+TEST_F(SdlAudio, MissingAndBrokenFilesAreSilentWithOneWarningEach) {
+  if (!real()) GTEST_SKIP() << "no dummy audio driver here: " << warning_;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(audio_->playEffect("missing.mp3"), 0u);
+    EXPECT_EQ(audio_->playEffect("broken.wav"), 0u);
+    audio_->preloadEffect("broken.wav");
+    audio_->playBackgroundMusic("broken.mp3", true);
+    EXPECT_FALSE(audio_->isBackgroundMusicPlaying());
+    audio_->stopEffect(0);
+    audio_->unloadEffect("missing.mp3");
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  auto count = [&](const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = err.find(needle); at != std::string::npos; at = err.find(needle, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("missing.mp3"), 1u) << err;
+  EXPECT_EQ(count("broken.wav"), 1u) << err;
+  EXPECT_EQ(count("broken.mp3"), 1u) << err;
+  EXPECT_EQ(count("\n"), 3u) << err;
+}
+
+TEST_F(SdlAudio, PlaysStopsPausesAndResumes) {
+  if (!real()) GTEST_SKIP() << "no dummy audio driver here: " << warning_;
+  unsigned id = audio_->playEffect("click.wav", true, 2.0f, -1.0f, 0.5f);
+  EXPECT_NE(id, 0u);
+  unsigned other = audio_->playEffect("click.wav");
+  EXPECT_NE(other, id);
+  audio_->pauseAllEffects();
+  audio_->resumeAllEffects();
+  audio_->stopEffect(id);
+  audio_->stopEffect(id);  // twice is harmless
+  audio_->setEffectsVolume(3.0f);
+  EXPECT_EQ(audio_->getEffectsVolume(), 1.0f);
+  audio_->unloadEffect("click.wav");               // while playing
+  EXPECT_NE(audio_->playEffect("click.wav"), 0u);  // loads again
+
+  audio_->playBackgroundMusic("music.wav", true);
+  EXPECT_TRUE(audio_->isBackgroundMusicPlaying());
+  audio_->pauseBackgroundMusic();
+  EXPECT_FALSE(audio_->isBackgroundMusicPlaying());
+  audio_->resumeBackgroundMusic();
+  EXPECT_TRUE(audio_->isBackgroundMusicPlaying());
+  audio_->setBackgroundMusicVolume(-1.0f);
+  EXPECT_EQ(audio_->getBackgroundMusicVolume(), 0.0f);
+  audio_->stopBackgroundMusic();
+  EXPECT_FALSE(audio_->isBackgroundMusicPlaying());
+}
+
+TEST(SdlAudioNoDevice, FallsBackToSilenceWithOneLine) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  std::string warning;
+  std::unique_ptr<AudioEngine> a = eng::createSdlAudioEngine(&warning);
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_NE(dynamic_cast<eng::NullAudioEngine*>(a.get()), nullptr);
+  EXPECT_NE(warning.find("audio"), std::string::npos);
+  EXPECT_EQ(warning.find('\n'), std::string::npos);
+  EXPECT_EQ(a->playEffect("anything.mp3"), 0u);
+}

@@ -1,0 +1,318 @@
+#include "engine/headless/harness.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/headless/recording_audio.h"
+#include "engine/headless/test_card.h"
+#include "engine/runner.h"
+#include "engine/settings_store.h"
+#include "engine/texture.h"
+#include "engine/view.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const std::string kCardAssets = std::string(PELVARO_TEST_DATA) + "/test_card";
+
+eng::GameHooks cardHooks() {
+  eng::GameHooks h;
+  h.makeApplication = [] { return new eng::TestCardApplication(); };
+  h.scenes["TestCardScene"] = [](int) { return eng::TestCardScene::create(); };
+  h.purchase = eng::TestCardScene::deliverPurchase;
+  h.version = "9.9.9";
+  return h;
+}
+
+// The test card running headless, as the runner would set it up.
+class HarnessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::SettingsStore::getInstance()->close();
+    eng::FileUtils::getInstance()->setSearchRoot(kCardAssets);
+    eng::AudioEngine::setInstance(std::make_unique<eng::RecordingAudioEngine>());
+    eng::Director::getInstance()->setOpenGLView(eng::View::createHeadless());
+    app_ = std::make_unique<eng::TestCardApplication>();
+    ASSERT_TRUE(app_->applicationDidFinishLaunching());
+  }
+  void TearDown() override {
+    eng::Director::getInstance()->reset();
+    eng::AutoreleasePool::drain();
+    app_.reset();
+    eng::TextureCache::getInstance()->removeAll();
+    eng::Director::getInstance()->setOpenGLView(nullptr);
+    eng::View::destroyAll();
+    eng::AudioEngine::setInstance(nullptr);
+    eng::SettingsStore::getInstance()->close();
+  }
+
+  // Runs a script; returns the exit code, fills out_ and err_.
+  int run(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    eng::Harness h(hooks_, out, err);
+    int code = h.run(in);
+    out_ = out.str();
+    err_ = err.str();
+    return code;
+  }
+  // The output lines as JSON.
+  std::vector<Json> lines() const {
+    std::vector<Json> v;
+    std::istringstream in(out_);
+    for (std::string l; std::getline(in, l);) v.push_back(Json::parse(l));
+    return v;
+  }
+  Json lastFields() const { return lines().back()["fields"]; }
+
+  eng::GameHooks hooks_ = cardHooks();
+  std::unique_ptr<eng::TestCardApplication> app_;
+  std::string out_, err_;
+};
+
+}  // namespace
+
+TEST_F(HarnessTest, ScriptErrorsNameTheLineAndStopTheRun) {
+  const char* bad[] = {
+      "frames",
+      "frames -1",
+      "frames 2x",
+      "wait",
+      "wait -0.5",
+      "touch sideways 1 2",
+      "touch down 1",
+      "tap 1",
+      "tap 1 y",
+      "key up",
+      "key",
+      "set int k 1.5",
+      "set int k 99999999999",
+      "set bool k yes",
+      "set float k 1",
+      "set string k",
+      "set string k \"unterminated",
+      "seed",
+      "dump now",
+      "purchase 1",
+      "purchase 1 b",
+      "bogus",
+      "screenshot",
+      "quit now",
+      "press",
+      "press nothing-by-this-name",
+      "press btnShelf",
+  };
+  for (const char* line : bad) {
+    // Two good lines, a comment and a blank line first; a dump after the error
+    // must never run.
+    std::string script =
+        "frames 1\n# comment\n\nframes 1 # trailing comment\n" + std::string(line) + "\ndump\n";
+    EXPECT_EQ(run(script), eng::Harness::kScriptError) << line;
+    EXPECT_EQ(err_.rfind("script:5: ", 0), 0u) << line << " -> " << err_;
+    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+    EXPECT_EQ(out_, "") << line;
+  }
+}
+
+TEST_F(HarnessTest, TouchesKeysAndPressesReachTheScene) {
+  ASSERT_EQ(run("touch down 100 200\nframes 1\ntouch move 120 220\nframes 1\n"
+                "touch up 120 220\nframes 1\n"
+                "tap 300.5 600\n"  // the up is delivered by the next frame
+                "key back\nkey other\nkey back\nframes 1\n"
+                "press btnPress\nframes 1\n"
+                "dump\n"),
+            0)
+      << err_;
+  Json f = lastFields();
+  EXPECT_EQ(f["touches"], 3);  // two taps and the drag; press is a tap too
+  EXPECT_EQ(f["moves"], 1);
+  EXPECT_EQ(f["backPresses"], 2);
+  EXPECT_EQ(f["otherKeys"], 1);
+  // The visible btnPress, not the hidden one in front of it of the same name.
+  EXPECT_EQ(f["buttonPresses"], 1);
+  Json d = lines().back();
+  EXPECT_EQ(d["scene"], "TestCardScene");
+  EXPECT_EQ(d["frame"], 7);
+  // The mover follows every touch; the last was press's tap at the button's centre.
+  bool found = false;
+  for (const Json& n : d["root"]["children"]) {
+    if (n["name"] == "mover") {
+      found = true;
+      EXPECT_EQ(n["x"], 240);
+      EXPECT_EQ(n["y"], 110);
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(HarnessTest, PressFindsTheFrontMostVisibleButton) {
+  eng::Node* b = eng::Harness::findButton("btnPress");
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->isVisible());
+  EXPECT_EQ(b->getPositionY(), 110);
+  // By picture file too.
+  EXPECT_EQ(eng::Harness::findButton("card_button.png"), b);
+  EXPECT_EQ(eng::Harness::findButton("btnShelf"), nullptr) << "its parent is hidden";
+  EXPECT_EQ(eng::Harness::findButton("mover"), nullptr) << "not a push button";
+}
+
+TEST_F(HarnessTest, SettingsHostAudioAndWaitLines) {
+  ASSERT_EQ(run("set int userCoint 500\nset bool soundPermiss false\n"
+                "set string game_type \"Play Free # not a comment\"\nset string plain x\n"
+                "settings\nhost\nwait 0.5\npress btnPress\nframes 1\naudio\ndump\n"),
+            0)
+      << err_;
+  std::vector<Json> l = lines();
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[0].dump(),
+            R"({"game_type":"Play Free # not a comment","plain":"x","soundPermiss":false,)"
+            R"("userCoint":500})");
+  EXPECT_EQ(l[1].dump(), "[]");
+  EXPECT_EQ(l[2].dump(),
+            R"([{"op":"playMusic","file":"card_music.wav","loop":true},)"
+            R"({"op":"playEffect","file":"card_click.wav","loop":false,"pitch":1,"pan":0,)"
+            R"("gain":1}])");
+  EXPECT_EQ(l[3]["frame"], 32);           // 30 for the wait, 2 for the press and its lift
+  EXPECT_EQ(l[3]["fields"]["ticks"], 1);  // every 0.5 s
+}
+
+TEST_F(HarnessTest, PurchaseComesFromAnotherThreadAndArrivesOnTheMainLoop) {
+  ASSERT_EQ(run("purchase 7 -1\nframes 1\ndump\n"), 0) << err_;
+  Json f = lastFields();
+  EXPECT_EQ(f["purchases"], 1);
+  EXPECT_EQ(f["lastPurchaseA"], 7);
+  EXPECT_EQ(f["lastPurchaseB"], -1);
+  EXPECT_EQ(f["purchasesOnMainThread"], true);
+
+  hooks_.purchase = nullptr;
+  EXPECT_EQ(run("purchase 1 2\n"), eng::Harness::kScriptError);
+  EXPECT_EQ(err_.rfind("script:1: ", 0), 0u) << err_;
+}
+
+TEST_F(HarnessTest, BackgroundStopsTheLoopAndForegroundStartsIt) {
+  ASSERT_EQ(run("background\naudio\nforeground\naudio\n"), 0) << err_;
+  EXPECT_FALSE(lines()[0].dump().find("pauseMusic") == std::string::npos);
+  EXPECT_FALSE(lines()[1].dump().find("resumeMusic") == std::string::npos);
+  EXPECT_TRUE(eng::Director::getInstance()->isAnimating());
+}
+
+TEST_F(HarnessTest, QuitEndsTheRun) {
+  EXPECT_EQ(run("quit\nbogus\n"), 0) << err_;
+  EXPECT_EQ(err_, "");
+}
+
+// --- the runner's flags, in process ---
+
+namespace {
+
+struct RunResult {
+  int code;
+  std::string out, err;
+};
+
+RunResult runMain(std::vector<std::string> args, const eng::GameHooks& hooks = cardHooks()) {
+  args.insert(args.begin(), "pelvaro");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  int code = eng::runMain(static_cast<int>(args.size()), argv.data(), hooks);
+  RunResult r{code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+  return r;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "pelvaro-runner-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+TEST(Runner, BadFlagsPrintUsageAndExitTwo) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"},
+      {"stray"},
+      {"--zoom"},
+      {"--zoom", "0"},
+      {"--zoom", "fast"},
+      {"--start", "NoSuchScene"},
+      {"--start", "TestCardScene:x"},
+      {"--grant-coins", "-5"},
+      {"--headless=yes"},
+      {"--script", "x.script"},  // without --headless
+      {"--data-dir="},
+  };
+  for (const auto& args : bad) {
+    RunResult r = runMain(args);
+    EXPECT_EQ(r.code, 2) << args[0];
+    EXPECT_NE(r.err.find("Usage: pelvaro"), std::string::npos) << args[0];
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(Runner, HelpAndVersion) {
+  RunResult help = runMain({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  EXPECT_NE(help.out.find("TestCardScene"), std::string::npos);
+  RunResult version = runMain({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "pelvaro 9.9.9\n");
+}
+
+TEST(Runner, NoContentFolderIsOneLineAndExitOne) {
+  eng::GameHooks hooks = cardHooks();
+  RunResult r = runMain({"--headless", "--assets", "/no/such/folder"}, hooks);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("/no/such/folder"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(Runner, HeadlessScriptRunsAndSettingsPersistBetweenRuns) {
+  TempDir dir;
+  const std::string script = dir.path() + "/a.script";
+  std::ofstream(script) << "set int userCoint 42\nkey back\nframes 2\ndump\nquit\n";
+  RunResult first = runMain({"--headless", "--data-dir", dir.path() + "/data", "--assets",
+                             kCardAssets, "--script", script, "--start", "TestCardScene"});
+  ASSERT_EQ(first.code, 0) << first.err;
+  Json dump = Json::parse(first.out);
+  EXPECT_EQ(dump["scene"], "TestCardScene");
+  EXPECT_EQ(dump["fields"]["backPresses"], 1);
+  EXPECT_TRUE(fs::exists(dir.path() + "/data/settings.sqlite3"));
+
+  std::ofstream(script) << "settings\n";
+  RunResult second = runMain({"--headless", "--data-dir=" + dir.path() + "/data",
+                              "--assets=" + kCardAssets, "--script=" + script});
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_EQ(second.out, "{\"userCoint\":42}\n");
+
+  std::ofstream(script) << "frames 1\nfly away\n";
+  RunResult third = runMain({"--headless", "--data-dir", dir.path() + "/data", "--assets",
+                             kCardAssets, "--script", script});
+  EXPECT_EQ(third.code, 3);
+  EXPECT_EQ(third.err, "script:2: unknown command fly\n");
+}

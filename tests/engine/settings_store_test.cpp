@@ -1,0 +1,256 @@
+#include "engine/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+using eng::SettingsStore;
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "pelvaro-settings-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
+
+ private:
+  std::string path_;
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void execSql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+}  // namespace
+
+// Keys and values that a careless store would mangle: quotes, SQL, unicode, an
+// embedded NUL, an empty key.
+TEST(SettingsStore, ValuesSurviveReopeningWithAwkwardKeysAndValues) {
+  TempDir dir;
+  const std::string path = dir.file("sub/folder/settings.sqlite3");
+  const std::string nul("a\0b", 3);
+  {
+    SettingsStore s;
+    std::string warning;
+    ASSERT_TRUE(s.open(path, &warning));  // the folder is created
+    EXPECT_EQ(warning, "");
+    s.setIntegerForKey("userCoint", 500);
+    s.setIntegerForKey("min", -2147483647 - 1);
+    s.setBoolForKey("firstTime", false);
+    s.setBoolForKey("on", true);
+    s.setStringForKey("game_type", "PlayFree");
+    s.setStringForKey("it's \"quoted\"", "'); DROP TABLE settings; --");
+    s.setStringForKey("ключ-鍵-🔑", "значение 値 ✓");
+    s.setStringForKey("", "empty key");
+    s.setStringForKey("nul", nul);
+    s.setStringForKey("blank", "");
+    s.setIntegerForKey("userCoint", 480);  // replaces
+  }
+  SettingsStore s;
+  ASSERT_TRUE(s.open(path, nullptr));
+  EXPECT_EQ(s.getIntegerForKey("userCoint", 0), 480);
+  EXPECT_EQ(s.getIntegerForKey("min", 0), -2147483647 - 1);
+  EXPECT_FALSE(s.getBoolForKey("firstTime", true));
+  EXPECT_TRUE(s.getBoolForKey("on", false));
+  EXPECT_EQ(s.getStringForKey("game_type", "StoryLine"), "PlayFree");
+  EXPECT_EQ(s.getStringForKey("it's \"quoted\"", ""), "'); DROP TABLE settings; --");
+  EXPECT_EQ(s.getStringForKey("ключ-鍵-🔑", ""), "значение 値 ✓");
+  EXPECT_EQ(s.getStringForKey("", "x"), "empty key");
+  EXPECT_EQ(s.getStringForKey("nul", ""), nul);
+  EXPECT_EQ(s.getStringForKey("blank", "default"), "");
+  EXPECT_EQ(s.getIntegerForKey("never written", 7), 7);
+
+  // Typed and sorted by key.
+  nlohmann::ordered_json all = s.all();
+  all.erase("nul");
+  EXPECT_EQ(all.dump(),
+            R"({"":"empty key","blank":"","firstTime":false,"game_type":"PlayFree",)"
+            R"("it's \"quoted\"":"'); DROP TABLE settings; --","min":-2147483648,"on":true,)"
+            R"("userCoint":480,"ключ-鍵-🔑":"значение 値 ✓"})");
+}
+
+TEST(SettingsStore, ReadingWithAnotherTypeGivesTheDefault) {
+  SettingsStore s;  // in memory: the typing is the store's, not SQLite's
+  s.setIntegerForKey("n", 1);
+  s.setBoolForKey("b", true);
+  s.setStringForKey("s", "1");
+  EXPECT_FALSE(s.getBoolForKey("n", false));
+  EXPECT_EQ(s.getStringForKey("n", "d"), "d");
+  EXPECT_EQ(s.getIntegerForKey("b", 9), 9);
+  EXPECT_EQ(s.getStringForKey("b", "d"), "d");
+  EXPECT_EQ(s.getIntegerForKey("s", 9), 9);
+  EXPECT_TRUE(s.getBoolForKey("s", true));
+  // A write with a new type replaces the old value and its type.
+  s.setStringForKey("n", "now a string");
+  EXPECT_EQ(s.getIntegerForKey("n", -1), -1);
+  EXPECT_EQ(s.getStringForKey("n", ""), "now a string");
+}
+
+// Rows another program (or a later version) wrote are kept in the file but read
+// as absent rather than as garbage.
+TEST(SettingsStore, RowsOfUnknownTypeOrBadValueReadAsAbsent) {
+  TempDir dir;
+  const std::string path = dir.file("settings.sqlite3");
+  execSql(path,
+          "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
+          "INSERT INTO settings VALUES ('big', 'int', 9999999999);"
+          "INSERT INTO settings VALUES ('txt', 'int', 'twelve');"
+          "INSERT INTO settings VALUES ('odd', 'float', 1.5);"
+          "INSERT INTO settings VALUES ('ok', 'int', 12);");
+  SettingsStore s;
+  ASSERT_TRUE(s.open(path, nullptr));
+  EXPECT_EQ(s.getIntegerForKey("big", -1), -1);
+  EXPECT_EQ(s.getIntegerForKey("txt", -1), -1);
+  EXPECT_EQ(s.getIntegerForKey("ok", -1), 12);
+  EXPECT_EQ(s.all().dump(), R"({"ok":12})");
+}
+
+// The child half of the restart test, run before main() when the test binary
+// is started again with PELVARO_SETTINGS_CHILD set: writes and leaves without
+// closing the store, as a crash would.
+const bool kChildDone = [] {
+  const char* path = std::getenv("PELVARO_SETTINGS_CHILD");
+  if (!path) return false;
+  auto* s = new SettingsStore();  // never deleted: the process just ends
+  if (!s->open(path, nullptr)) _exit(2);
+  s->setIntegerForKey("userCoint", 1234);
+  s->setBoolForKey("map2UnLocked", true);
+  s->setStringForKey("game_type", "PlayFree");
+  _exit(0);
+}();
+
+TEST(SettingsStore, ValuesSurviveAProcessThatNeverClosed) {
+  TempDir dir;
+  const std::string path = dir.file("settings.sqlite3");
+  pid_t pid = fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0) {
+    setenv("PELVARO_SETTINGS_CHILD", path.c_str(), 1);
+    execl("/proc/self/exe", "engine_tests", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  SettingsStore s;
+  ASSERT_TRUE(s.open(path, nullptr));
+  EXPECT_EQ(s.getIntegerForKey("userCoint", 0), 1234);
+  EXPECT_TRUE(s.getBoolForKey("map2UnLocked", false));
+  EXPECT_EQ(s.getStringForKey("game_type", "StoryLine"), "PlayFree");
+}
+
+struct Damage {
+  const char* name;
+  void (*make)(const std::string& path);
+};
+
+class DamagedFile : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedFile, IsMovedAsideAndTheStoreStartsEmpty) {
+  TempDir dir;
+  const std::string path = dir.file("settings.sqlite3");
+  GetParam().make(path);
+  const std::string before = readFile(path);
+
+  SettingsStore s;
+  std::string warning;
+  ASSERT_TRUE(s.open(path, &warning));
+  const std::string aside = path + ".damaged-1";
+  EXPECT_NE(warning.find(path), std::string::npos) << warning;
+  EXPECT_NE(warning.find(aside), std::string::npos) << warning;
+  EXPECT_EQ(warning.find('\n'), std::string::npos) << "one line";
+  EXPECT_EQ(readFile(aside), before) << "the damaged file is kept as it was";
+  EXPECT_EQ(s.all().dump(), "{}");
+
+  // The fresh store works and persists.
+  s.setIntegerForKey("userCoint", 5);
+  s.close();
+  ASSERT_TRUE(s.open(path, &warning));
+  EXPECT_EQ(warning, "");
+  EXPECT_EQ(s.getIntegerForKey("userCoint", 0), 5);
+
+  // A second damaged file does not overwrite the first one kept.
+  s.close();
+  writeFile(path, "garbage again, not a database at all................................");
+  ASSERT_TRUE(s.open(path, &warning));
+  EXPECT_NE(warning.find(path + ".damaged-2"), std::string::npos) << warning;
+  EXPECT_EQ(readFile(aside), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedFile,
+    ::testing::Values(Damage{"NotADatabase",
+                             [](const std::string& p) {
+                               writeFile(p, std::string(4096, 'x') + "this is not an SQLite file");
+                             }},
+                      Damage{"WrongTable",
+                             [](const std::string& p) {
+                               execSql(p, "CREATE TABLE settings (name TEXT, number INTEGER);");
+                             }},
+                      Damage{
+                          "CorruptPages",
+                          [](const std::string& p) {
+                            execSql(
+                                p,
+                                "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, "
+                                "type TEXT NOT NULL, value);"
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < 400) INSERT INTO settings SELECT 'key' || i, 'string', "
+                                "printf('%0200d', i) FROM n;");
+                            // Scribble over the b-tree pages after the first.
+                            std::string bytes = readFile(p);
+                            ASSERT_GT(bytes.size(), 3u * 4096u);
+                            for (size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = '\x5a';
+                            writeFile(p, bytes);
+                          }}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+TEST(SettingsStore, UnusablePlaceFallsBackToMemoryWithAWarning) {
+  TempDir dir;
+  writeFile(dir.file("plain-file"), "x");
+  // A folder cannot be made inside a plain file.
+  const std::string path = dir.file("plain-file/pelvaro/settings.sqlite3");
+  SettingsStore s;
+  std::string warning;
+  EXPECT_FALSE(s.open(path, &warning));
+  EXPECT_FALSE(s.isPersistent());
+  EXPECT_NE(warning.find("memory"), std::string::npos) << warning;
+  s.setIntegerForKey("userCoint", 3);
+  EXPECT_EQ(s.getIntegerForKey("userCoint", 0), 3);
+
+  // A folder where the file should be: cannot be opened, is not "damaged".
+  fs::create_directories(dir.file("dir.sqlite3"));
+  EXPECT_FALSE(s.open(dir.file("dir.sqlite3"), &warning));
+  EXPECT_NE(warning.find("memory"), std::string::npos) << warning;
+  EXPECT_FALSE(fs::exists(dir.file("dir.sqlite3.damaged-1")));
+  EXPECT_EQ(s.all().dump(), "{}");
+}

@@ -1,0 +1,182 @@
+// The desktop window on SDL's dummy video driver: no display needed, but the
+// real window, renderer and event handling.
+#include "engine/sdl/sdl_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/headless/test_card.h"
+#include "engine/renderer.h"
+#include "engine/texture.h"
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+class CountingApp : public eng::Application {
+ public:
+  bool applicationDidFinishLaunching() override { return true; }
+  void applicationDidEnterBackground() override { ++backgrounds; }
+  void applicationWillEnterForeground() override { ++foregrounds; }
+  int backgrounds = 0, foregrounds = 0;
+};
+
+class SdlViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    eng::FileUtils::getInstance()->setSearchRoot(std::string(PELVARO_TEST_DATA) + "/test_card");
+    view_ = dynamic_cast<eng::SdlView*>(
+        eng::View::createWithRect("Pelvaro", eng::Rect(0, 0, 240, 400), 1.0f));
+    ASSERT_NE(view_, nullptr);
+    ASSERT_NE(view_->getRenderer(), nullptr);
+    view_->setDesignResolutionSize(480, 800, eng::ResolutionPolicy::EXACT_FIT);
+    eng::Director::getInstance()->setOpenGLView(view_);
+    card_ = eng::TestCardScene::create();
+    eng::Director::getInstance()->runWithScene(card_);
+  }
+  void TearDown() override {
+    eng::Director::getInstance()->reset();
+    eng::AutoreleasePool::drain();
+    eng::TextureCache::getInstance()->removeAll();
+    eng::Director::getInstance()->setOpenGLView(nullptr);
+    eng::View::destroyAll();
+    eng::AudioEngine::setInstance(nullptr);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    unsetenv("SDL_VIDEODRIVER");
+  }
+
+  SDL_Event windowEvent(Uint8 what, int a = 0, int b = 0) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(view_->window());
+    e.window.event = what;
+    e.window.data1 = a;
+    e.window.data2 = b;
+    return e;
+  }
+  SDL_Event mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    return e;
+  }
+  SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+  }
+  Json fields() {
+    Json f = Json::object();
+    card_->inspectFields(f);
+    return f;
+  }
+
+  eng::SdlView* view_ = nullptr;
+  eng::TestCardScene* card_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SdlViewTest, WindowIs240By400AndTheMouseIsOneFingerInDesignUnits) {
+  EXPECT_EQ(view_->getFrameSize(), eng::Size(240, 400));
+  eng::Director* d = eng::Director::getInstance();
+
+  // Pixel (60, 100) of the half-size window, y down, is design (120, 600), y up.
+  ASSERT_TRUE(view_->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 60, 100)));
+  d->step();
+  EXPECT_EQ(fields()["lastTouchX"], 120);
+  EXPECT_EQ(fields()["lastTouchY"], 600);
+  view_->handleEvent(mouse(SDL_MOUSEMOTION, 240, 0));
+  d->step();
+  EXPECT_EQ(fields()["lastTouchX"], 480);
+  EXPECT_EQ(fields()["lastTouchY"], 800);
+  EXPECT_EQ(fields()["moves"], 1);
+  view_->handleEvent(mouse(SDL_MOUSEBUTTONUP, 240, 0));
+  d->step();
+  EXPECT_EQ(fields()["touches"], 1);
+
+  // Moving without a button down is no touch at all.
+  view_->handleEvent(mouse(SDL_MOUSEMOTION, 10, 10));
+  d->step();
+  EXPECT_EQ(fields()["moves"], 1);
+
+  // Resized: still the whole design frame over the whole window.
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 480, 400));
+  EXPECT_EQ(view_->getFrameSize(), eng::Size(480, 400));
+  view_->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 480, 400));
+  view_->handleEvent(mouse(SDL_MOUSEBUTTONUP, 480, 400));
+  d->step();
+  EXPECT_EQ(fields()["lastTouchX"], 480);
+  EXPECT_EQ(fields()["lastTouchY"], 0);
+}
+
+TEST_F(SdlViewTest, EscapeIsTheBackKeyOnRelease) {
+  eng::Director* d = eng::Director::getInstance();
+  view_->handleEvent(key(SDL_KEYDOWN, SDLK_ESCAPE));
+  view_->handleEvent(key(SDL_KEYDOWN, SDLK_ESCAPE, true));  // auto-repeat: nothing
+  d->step();
+  EXPECT_EQ(fields()["backPresses"], 0);
+  view_->handleEvent(key(SDL_KEYUP, SDLK_ESCAPE));
+  view_->handleEvent(key(SDL_KEYDOWN, SDLK_a));
+  view_->handleEvent(key(SDL_KEYUP, SDLK_a));
+  d->step();
+  EXPECT_EQ(fields()["backPresses"], 1);
+  EXPECT_EQ(fields()["otherKeys"], 1);
+}
+
+TEST_F(SdlViewTest, MinimiseAndRestoreAreTheLifecycleMoments) {
+  CountingApp app;
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  EXPECT_EQ(app.backgrounds, 1);
+  EXPECT_TRUE(view_->isMinimised());
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));  // un-maximise: not a return
+  EXPECT_EQ(app.foregrounds, 1);
+  EXPECT_EQ(app.backgrounds, 1);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  EXPECT_FALSE(view_->handleEvent(quit));
+  // The loop ends on the quit event.
+  SDL_PushEvent(&quit);
+  EXPECT_EQ(eng::runWindowLoop(*view_), 0);
+}
+
+// The window shows the whole 480 x 800 frame at any size: the card's corner
+// blocks land in the window's corners.
+TEST_F(SdlViewTest, TheWholeFrameIsStretchedOverTheWindow) {
+  for (eng::Size size : {eng::Size(240, 400), eng::Size(600, 300)}) {
+    SDL_SetWindowSize(view_->window(), static_cast<int>(size.width), static_cast<int>(size.height));
+    view_->handleEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, static_cast<int>(size.width),
+                                   static_cast<int>(size.height)));
+    eng::Director::getInstance()->drawSceneInto(*view_->getRenderer());
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(view_->getRenderer()->readPixels(px, w, h));
+    ASSERT_EQ(w, static_cast<int>(size.width));
+    ASSERT_EQ(h, static_cast<int>(size.height));
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * w + x] >> 8; };
+    EXPECT_EQ(at(2, h - 3), 0xE62828u) << "red, bottom left";
+    EXPECT_EQ(at(w - 3, h - 3), 0x28C83Cu) << "green, bottom right";
+    EXPECT_EQ(at(2, 2), 0x325AF0u) << "blue, top left";
+    EXPECT_EQ(at(w - 3, 2), 0xFFFFFFu) << "white, top right";
+  }
+}

@@ -1,0 +1,93 @@
+# Harness scenarios: the pelvaro executable run headless under scripts, its
+# output compared with the .expected files beside them. See run_scenario.cmake.
+add_executable(scenario_png_check ${CMAKE_CURRENT_LIST_DIR}/png_check.cpp)
+target_link_libraries(scenario_png_check PRIVATE SDL2::SDL2 SDL2_image::SDL2_image)
+
+set(PELVARO_SCENARIO_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(PELVARO_CARD_ASSETS ${CMAKE_CURRENT_SOURCE_DIR}/data/test_card)
+
+# pelvaro_scenario(NAME [SCRIPTS s...] [EXPECTED e...] [OPTIONS k=v...])
+# Scripts and expected files are named relative to tests/scenarios.
+function(pelvaro_scenario name)
+  cmake_parse_arguments(S "" "" "SCRIPTS;EXPECTED;OPTIONS" ${ARGN})
+  set(scripts)
+  foreach(s ${S_SCRIPTS})
+    list(APPEND scripts ${PELVARO_SCENARIO_DIR}/${s})
+  endforeach()
+  set(expected)
+  foreach(e ${S_EXPECTED})
+    if(e STREQUAL "-")
+      list(APPEND expected -)
+    else()
+      list(APPEND expected ${PELVARO_SCENARIO_DIR}/${e})
+    endif()
+  endforeach()
+  string(REPLACE ";" "|" scripts "${scripts}")
+  string(REPLACE ";" "|" expected "${expected}")
+  set(defs)
+  foreach(o ${S_OPTIONS})
+    list(APPEND defs "-D${o}")
+  endforeach()
+  add_test(NAME scenario.${name}
+    COMMAND ${CMAKE_COMMAND}
+      -DEXE=$<TARGET_FILE:pelvaro> -DPNG_CHECK=$<TARGET_FILE:scenario_png_check>
+      -DNAME=${name} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/scenarios/${name}
+      -DASSETS=${PELVARO_CARD_ASSETS} -DSCRIPTS=${scripts} -DEXPECTED=${expected} ${defs}
+      -P ${PELVARO_SCENARIO_DIR}/run_scenario.cmake)
+  set_tests_properties(scenario.${name} PROPERTIES LABELS scenario)
+endfunction()
+
+# The test card: touches, keys, presses, a purchase, the lifecycle, every print
+# command and a screenshot; twice, same bytes. The corner blocks of the card
+# prove the frame is whole and the right way up (red bottom left, green bottom
+# right, blue top left, white top right); the mover ends where the last touch was.
+pelvaro_scenario(test_card
+  SCRIPTS test_card.script EXPECTED test_card.expected
+  OPTIONS REPEAT=ON PNG=test_card.png
+    "PNG_ARGS=480 800 20 780 E62828 460 780 28C83C 20 20 325AF0 460 20 FFFFFF 400 500 F0A828")
+
+# Settings written by one run are there for the next one.
+pelvaro_scenario(settings_persist
+  SCRIPTS settings_write.script settings_read.script
+  EXPECTED settings_write.expected settings_read.expected
+  OPTIONS REPEAT=ON)
+
+# A settings file that is not a database is kept aside; the run starts empty.
+pelvaro_scenario(damaged_settings
+  SCRIPTS settings_read_empty.script EXPECTED settings_read_empty.expected
+  OPTIONS PREPARE=garbage-settings
+    "STDERR_REGEX=moved it to [^\n]*settings\\.sqlite3\\.damaged-1")
+
+pelvaro_scenario(script_error
+  SCRIPTS script_error.script EXPECTED script_error.expected
+  OPTIONS EXPECT_RC=3 "STDERR_REGEX=^script:4: unknown command jump\n$")
+
+pelvaro_scenario(bad_flag
+  OPTIONS "RAW_ARGS=--frobnicate" EXPECT_RC=2 "STDERR_REGEX=unknown option --frobnicate.*Usage: pelvaro")
+
+pelvaro_scenario(no_content
+  OPTIONS "RAW_ARGS=--headless --assets /nonexistent/pelvaro-content" EXPECT_RC=1
+    "STDERR_REGEX=no content folder found \\(tried /nonexistent/pelvaro-content\\)")
+
+pelvaro_scenario(no_display
+  OPTIONS "RAW_ARGS=--assets ${PELVARO_CARD_ASSETS}" NO_DISPLAY=ON EXPECT_RC=1
+    "STDERR_REGEX=needs a display.*--headless")
+
+# The real window under a virtual display: opens, runs, and closes cleanly on
+# SIGTERM (SDL turns it into a quit event).
+find_program(PELVARO_XVFB_RUN xvfb-run)
+find_program(PELVARO_TIMEOUT timeout)
+if(PELVARO_XVFB_RUN AND PELVARO_TIMEOUT)
+  set(window_env SDL_AUDIODRIVER=dummy)
+  if(PELVARO_SANITIZE)
+    # libdbus and the dlopen'ed GL driver that SDL's X11 video pulls in keep a
+    # few allocations to the end (and the driver is unloaded, so they cannot
+    # be suppressed by name). Leaks of our own are caught by the headless runs,
+    # which go through the same start-up and tear-down.
+    list(APPEND window_env ASAN_OPTIONS=detect_leaks=0)
+  endif()
+  string(REPLACE ";" " " window_env "${window_env}")
+  pelvaro_scenario(window_xvfb
+    OPTIONS "RAW_ARGS=--assets ${PELVARO_CARD_ASSETS} --data-dir data --zoom 1.5"
+      "WRAP=${PELVARO_XVFB_RUN} -a ${CMAKE_COMMAND} -E env ${window_env} ${PELVARO_TIMEOUT} --preserve-status -s TERM 4")
+endif()
