@@ -1,0 +1,50 @@
+// The base of the scenes that need a back key, sound operations or a purchase
+// result (the battle, character, shop and home scenes).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "engine/scene.h"
+
+class EGScene : public eng::Scene {
+ public:
+  static EGScene* create();
+  const char* className() const override { return "EGScene"; }
+
+  virtual void onBackPressed() {}
+  virtual void pauseGame() {}
+  // Plays the effect once: no loop, pitch 1, pan 0, gain 1.
+  virtual void playSound(const std::string& file);
+  // Plays through the one-argument form, so overrides apply, only while the
+  // boolean setting `key` is on (default on).
+  virtual void playSound(const std::string& file, const std::string& key);
+  // A completed purchase from the host; b is the coins bought.
+  virtual void onSMSResultCallback(int a, int b);
+
+  void addLayer(eng::Node* layer);
+  eng::Node* getLayer() const { return layer_; }
+
+  // Release of the back key calls onBackPressed(); other keys are ignored. The
+  // listener lives as long as the scene.
+  void registerBackPressed();
+
+  // The host's purchase result, from any thread. It is handed over on the main
+  // loop before the next frame, to the scene running then, if that is an
+  // EGScene; otherwise (no scene, a fade, a plain scene) it is dropped.
+  static void postPurchaseResult(int a, int b);
+  // Main loop only: hands the result to the running scene now.
+  static void deliverPurchaseResult(int a, int b);
+
+  void inspectFields(nlohmann::ordered_json& fields) const override;
+
+ protected:
+  EGScene() = default;
+  // Node fields as the harness shows them: the node's class, or null.
+  static nlohmann::ordered_json nodeField(const eng::Node* node);
+
+ private:
+  // Owned by the scene graph; only a handle.
+  eng::Node* layer_ = nullptr;
+};

@@ -1,0 +1,86 @@
+// Every stored setting of the game: its key literal, its type and the default
+// each read passes. Saves from earlier launches are found by these exact keys,
+// so never rename one. Scenes read a key when they are built and write it at
+// the moment its value changes.
+#pragma once
+
+#include <string>
+
+namespace Settings {
+
+class IntKey {
+ public:
+  IntKey(std::string key, int def) : key_(std::move(key)), def_(def) {}
+  const std::string& key() const { return key_; }
+  int defaultValue() const { return def_; }
+  int get() const;
+  void set(int value) const;
+
+ private:
+  std::string key_;
+  int def_;
+};
+
+class BoolKey {
+ public:
+  BoolKey(std::string key, bool def) : key_(std::move(key)), def_(def) {}
+  const std::string& key() const { return key_; }
+  bool defaultValue() const { return def_; }
+  bool get() const;
+  void set(bool value) const;
+
+ private:
+  std::string key_;
+  bool def_;
+};
+
+class StringKey {
+ public:
+  StringKey(std::string key, std::string def) : key_(std::move(key)), def_(std::move(def)) {}
+  const std::string& key() const { return key_; }
+  const std::string& defaultValue() const { return def_; }
+  std::string get() const;
+  void set(const std::string& value) const;
+
+ private:
+  std::string key_;
+  std::string def_;
+};
+
+// True until the first-run values have been written.
+inline const BoolKey firstTime{"firstTime", true};
+// The home scene's sound switch; rewritten to true at every start.
+inline const BoolKey soundPermiss{"soundPermiss", true};
+// The coin balance.
+inline const IntKey userCoint{"userCoint", 0};
+// Charges of the bomb (left) and the laser (right).
+inline const IntKey numberOfItemLeft{"numberOfItemLeft", 0};
+inline const IntKey numberOfItemRight{"numberOfItemRight", 0};
+// "StoryLine" or "PlayFree".
+inline const StringKey gameType{"game_type", "StoryLine"};
+inline const std::string kStoryLine = "StoryLine";
+inline const std::string kPlayFree = "PlayFree";
+// The story map the next battle plays, from 1.
+inline const IntKey gameLevel{"game_level", 1};
+// The map last chosen on the map screen. Written only; nothing reads it back.
+inline const IntKey mapType{"MapType", 0};
+// 1 the squirrel, 2 the elephant, 3 the lion.
+inline const IntKey curretCharacter{"curretCharacter", 1};
+inline const IntKey squirrelLevel{"SquirrelLevel", 1};
+inline const IntKey elephantLevel{"ElephantLevel", 1};
+inline const IntKey lionLevel{"LionLevel", 1};
+inline const BoolKey elephantLocked{"elephantLocked", true};
+inline const BoolKey lionLocked{"lionLocked", true};
+// The best free-play score.
+inline const IntKey hightScore{"hightScore", 0};
+
+// "map<n>UnLocked": true once map n is open. Map 1 has no key and is always open.
+BoolKey mapUnlocked(int map);
+// The upgrade level key of character 1, 2 or 3.
+const IntKey& characterLevel(int character);
+
+// Once per start, from the loading scene: the first-run values if this is the
+// first run, then the sound switch back on.
+void firstRunWrites();
+
+}  // namespace Settings

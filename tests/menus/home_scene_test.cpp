@@ -1,0 +1,154 @@
+#include "menus/home_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "../shell/game_test_support.h"
+#include "shell/button_sprite.h"
+#include "shell/settings_keys.h"
+#include "shell/tavik_jni_helper.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class HomeSceneTest : public gametest::GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    picture("home.jpg", 480, 800);
+    picture("play.png", 200, 80);
+    picture("otherGame.png", 90, 60);
+    picture("top.png", 70, 50);
+    picture("soundOn.png", 64, 40);
+    picture("soundOff.png", 30, 30);
+    picture("helf.png", 50, 44);
+  }
+
+  HomeScene* run() {
+    auto* scene = HomeScene::scene();
+    eng::Director::getInstance()->runWithScene(scene);
+    frames(1);
+    return scene;
+  }
+
+  ButtonSprite* button(HomeScene* scene, const char* name) {
+    auto* b = dynamic_cast<ButtonSprite*>(scene->getChildByName(name));
+    EXPECT_NE(b, nullptr) << name;
+    return b;
+  }
+
+  void press(HomeScene* scene, const char* name) { tap(button(scene, name)->getPosition()); }
+};
+
+TEST_F(HomeSceneTest, BuildsFiveButtonsAroundPlay) {
+  auto* scene = run();
+  struct Case {
+    const char* name;
+    const char* picture;
+    float x, y;
+  };
+  // play h 80, other h 60: the corners sit 20 inside the half heights.
+  const Case cases[] = {
+      {"playButton", "play.png", 240, 130},
+      {"otherGameButton", "otherGame.png", 50, 130 + 40 + 30 - 20},
+      {"topButton", "top.png", 480 - 35 - 5, 180},
+      {"soundButton", "soundOn.png", 32 + 5, 130 - 40 - 30 + 20},
+      {"helpButton", "helf.png", 480 - 25 - 5, 80},
+  };
+  for (const auto& c : cases) {
+    ButtonSprite* b = button(scene, c.name);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->pictureName(), c.picture) << c.name;
+    EXPECT_EQ(b->getPosition(), eng::Vec2(c.x, c.y)) << c.name;
+    EXPECT_EQ(b->getLocalZOrder(), 1) << c.name;
+  }
+  EXPECT_EQ(scene->getChildByName("background")->getLocalZOrder(), -1);
+  Json fields;
+  scene->inspectFields(fields);
+  for (const char* f : {"topButton", "playButton", "soundButton", "otherGameButton", "helpButton"})
+    EXPECT_EQ(fields[f], "ButtonSprite") << f;
+}
+
+TEST_F(HomeSceneTest, SoundOnAtBuildShowsTheAdAndStartsTheTitleMusic) {
+  run();
+  EXPECT_EQ(hostCalls(), Json::parse(R"([{"call": "showAdmob", "args": []}])"));
+  Json expected = Json::parse(R"([{"op": "musicVolume", "value": 1},
+                                  {"op": "playMusic", "file": "bg0.mp3", "loop": true}])");
+  EXPECT_EQ(audioCalls(), expected);
+}
+
+TEST_F(HomeSceneTest, SoundOffAtBuildThenOnRestoresVolumeButStartsNoMusic) {
+  Settings::soundPermiss.set(false);
+  auto* scene = run();
+  ButtonSprite* sound = button(scene, "soundButton");
+  EXPECT_EQ(sound->pictureName(), "soundOff.png");
+  EXPECT_EQ(countAudio("playMusic"), 0);
+
+  press(scene, "soundButton");
+  EXPECT_TRUE(Settings::soundPermiss.get());
+  EXPECT_EQ(sound->pictureName(), "soundOn.png");
+  // The swap keeps the off picture's size.
+  EXPECT_EQ(sound->getContentSize(), eng::Size(30, 30));
+  EXPECT_EQ(audioCalls().back(), Json::parse(R"({"op": "musicVolume", "value": 1})"));
+  EXPECT_EQ(countAudio("playMusic"), 0);
+}
+
+TEST_F(HomeSceneTest, SoundButtonTogglesVolumePictureAndSetting) {
+  auto* scene = run();
+  ButtonSprite* sound = button(scene, "soundButton");
+  press(scene, "soundButton");
+  EXPECT_FALSE(Settings::soundPermiss.get());
+  EXPECT_EQ(sound->pictureName(), "soundOff.png");
+  EXPECT_EQ(sound->getContentSize(), eng::Size(64, 40));
+  EXPECT_EQ(audioCalls().back(), Json::parse(R"({"op": "musicVolume", "value": 0})"));
+  // The click still sounds with the switch off.
+  frames(12);
+  press(scene, "soundButton");
+  EXPECT_TRUE(Settings::soundPermiss.get());
+  EXPECT_EQ(sound->pictureName(), "soundOn.png");
+  EXPECT_EQ(clicks(), 2);
+}
+
+TEST_F(HomeSceneTest, HostButtonsAndBackKeyCallTheHost) {
+  auto* scene = run();
+  press(scene, "otherGameButton");
+  press(scene, "topButton");
+  key(eng::KeyCode::KEY_OTHER);
+  key(eng::KeyCode::KEY_BACK);
+  EXPECT_EQ(hostCalls(), Json::parse(R"([{"call": "showAdmob", "args": []},
+                                         {"call": "moreGame", "args": []},
+                                         {"call": "showTop", "args": []},
+                                         {"call": "showDialog", "args": []}])"));
+  // The back key never leaves the scene by itself.
+  frames(60);
+  EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), scene);
+}
+
+TEST_F(HomeSceneTest, PlayAndHelpOnlyClickForNow) {
+  auto* scene = run();
+  press(scene, "playButton");
+  press(scene, "helpButton");
+  frames(60);
+  EXPECT_EQ(clicks(), 2);
+  EXPECT_EQ(hostCalls().size(), 1u);
+  EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), scene);
+}
+
+TEST_F(HomeSceneTest, PlaySoundWithKeyReachesTheHomeOverride) {
+  auto* scene = run();
+  audio_->clear();
+  EGScene* base = scene;
+  base->playSound("takeBlood.mp3", "soundPermiss");
+  base->playSound("takeBlood.mp3");
+  EXPECT_TRUE(audioCalls().empty());
+}
+
+TEST_F(HomeSceneTest, PurchaseResultIsIgnored) {
+  auto* scene = run();
+  TAVIKJniHelper::onSMSResultCallback(0, 3);
+  frames(1);
+  EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), scene);
+  EXPECT_EQ(eng::SettingsStore::getInstance()->all().size(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "shell/app_delegate.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/view.h"
+#include "game_test_support.h"
+
+namespace {
+
+class AppDelegateTest : public gametest::GameTest {
+ protected:
+  void TearDown() override {
+    eng::Director::getInstance()->setOpenGLView(nullptr);
+    GameTest::TearDown();
+    eng::View::destroyAll();
+  }
+};
+
+TEST_F(AppDelegateTest, StartsTheLoadingSceneInTheStretchedDesignFrame) {
+  eng::View* view = eng::View::createHeadless(eng::Size(300, 500));
+  eng::Director::getInstance()->setOpenGLView(view);
+  AppDelegate app;
+  EXPECT_TRUE(app.applicationDidFinishLaunching());
+  // The host's view is kept, not replaced by a window.
+  EXPECT_EQ(eng::Director::getInstance()->getOpenGLView(), view);
+  EXPECT_EQ(view->getDesignResolutionSize(), eng::Size(480, 800));
+  EXPECT_EQ(view->getResolutionPolicy(), eng::ResolutionPolicy::EXACT_FIT);
+  frames(1);
+  EXPECT_STREQ(eng::Director::getInstance()->getRunningScene()->className(), "GameBegin");
+}
+
+TEST_F(AppDelegateTest, BackgroundStopsTheLoopAndPausesOnlyTheMusic) {
+  eng::Director::getInstance()->setOpenGLView(eng::View::createHeadless());
+  AppDelegate app;
+  app.applicationDidFinishLaunching();
+  frames(1);
+  audio_->clear();
+  app.applicationDidEnterBackground();
+  EXPECT_FALSE(eng::Director::getInstance()->isAnimating());
+  app.applicationWillEnterForeground();
+  EXPECT_TRUE(eng::Director::getInstance()->isAnimating());
+  EXPECT_EQ(audioCalls(),
+            nlohmann::ordered_json::parse(R"([{"op": "pauseMusic"}, {"op": "resumeMusic"}])"));
+}
+
+TEST_F(AppDelegateTest, DesktopRunOpensAHalfSizeWindow) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+  {
+    AppDelegate app;
+    EXPECT_TRUE(app.applicationDidFinishLaunching());
+    eng::View* view = eng::Director::getInstance()->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getFrameSize(), eng::Size(240, 400));
+    EXPECT_EQ(view->getDesignResolutionSize(), eng::Size(480, 800));
+    eng::Director::getInstance()->reset();
+    eng::Director::getInstance()->setOpenGLView(nullptr);
+    eng::View::destroyAll();
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(GameHooksTest, NamesTheMenuScenesAndFeedsTheDesktopHost) {
+  eng::GameHooks hooks = makeGameHooks();
+  EXPECT_TRUE(hooks.makeApplication);
+  EXPECT_EQ(hooks.scenes.count("GameBegin"), 1u);
+  EXPECT_EQ(hooks.scenes.count("HomeScene"), 1u);
+  DesktopHost::shared()->clear();
+  TAVIKJniHelper::showTop();
+  EXPECT_EQ(hooks.hostCalls().size(), 1u);
+  hooks.grantCoins(42);
+  EXPECT_EQ(DesktopHost::shared()->grantCoins(), 42);
+  hooks.grantCoins(0);
+  DesktopHost::shared()->clear();
+}
+
+}  // namespace
