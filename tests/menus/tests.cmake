@@ -1,13 +1,6 @@
 # Harness scenarios of the loading and home scenes: the game run headless under
 # scripts, its output compared with the .expected files beside them (the
 # scenario driver of tests/scenarios does the running and comparing).
-add_executable(pelvaro_game_harness ${CMAKE_CURRENT_LIST_DIR}/harness_main.cpp)
-target_link_libraries(pelvaro_game_harness PRIVATE pelvaro_game)
-target_compile_definitions(pelvaro_game_harness PRIVATE PELVARO_ASSET_DIR="${PELVARO_ASSET_DIR}")
-if(TARGET pelvaro_assets)
-  add_dependencies(pelvaro_game_harness pelvaro_assets)
-endif()
-
 # menus_scenario(NAME SCRIPTS s... EXPECTED e... [OPTIONS k=v...]), names
 # relative to tests/menus.
 function(menus_scenario name)
@@ -28,7 +21,7 @@ function(menus_scenario name)
   endforeach()
   add_test(NAME scenario.menus.${name}
     COMMAND ${CMAKE_COMMAND}
-      -DEXE=$<TARGET_FILE:pelvaro_game_harness> -DNAME=${name}
+      -DEXE=$<TARGET_FILE:pelvaro> -DNAME=${name}
       -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/scenarios/menus/${name}
       -DASSETS=${PELVARO_ASSET_DIR} -DSCRIPTS=${scripts} -DEXPECTED=${expected} ${defs}
       -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../scenarios/run_scenario.cmake)

@@ -43,24 +43,24 @@ endfunction()
 # right, blue top left, white top right); the mover ends where the last touch was.
 pelvaro_scenario(test_card
   SCRIPTS test_card.script EXPECTED test_card.expected
-  OPTIONS REPEAT=ON PNG=test_card.png
+  OPTIONS REPEAT=ON PNG=test_card.png "ARGS=--start TestCardScene"
     "PNG_ARGS=480 800 20 780 E62828 460 780 28C83C 20 20 325AF0 460 20 FFFFFF 400 500 F0A828")
 
 # Settings written by one run are there for the next one.
 pelvaro_scenario(settings_persist
   SCRIPTS settings_write.script settings_read.script
   EXPECTED settings_write.expected settings_read.expected
-  OPTIONS REPEAT=ON)
+  OPTIONS REPEAT=ON "ARGS=--start TestCardScene")
 
 # A settings file that is not a database is kept aside; the run starts empty.
 pelvaro_scenario(damaged_settings
   SCRIPTS settings_read_empty.script EXPECTED settings_read_empty.expected
-  OPTIONS PREPARE=garbage-settings
+  OPTIONS PREPARE=garbage-settings "ARGS=--start TestCardScene"
     "STDERR_REGEX=moved it to [^\n]*settings\\.sqlite3\\.damaged-1")
 
 pelvaro_scenario(script_error
   SCRIPTS script_error.script EXPECTED script_error.expected
-  OPTIONS EXPECT_RC=3 "STDERR_REGEX=^script:4: unknown command jump\n$")
+  OPTIONS EXPECT_RC=3 "STDERR_REGEX=(^|\n)script:4: unknown command jump\n$")
 
 pelvaro_scenario(bad_flag
   OPTIONS "RAW_ARGS=--frobnicate" EXPECT_RC=2 "STDERR_REGEX=unknown option --frobnicate.*Usage: pelvaro")
