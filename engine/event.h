@@ -16,7 +16,8 @@ class Node;
 
 class Touch {
  public:
-  Touch(int id, Vec2 location) : id_(id), location_(location), previous_(location), start_(location) {}
+  Touch(int id, Vec2 location)
+      : id_(id), location_(location), previous_(location), start_(location) {}
   int getId() const { return id_; }
   // In the design frame (480 x 800, origin bottom left).
   Vec2 getLocation() const { return location_; }
