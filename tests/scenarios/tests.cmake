@@ -1,41 +1,5 @@
-# Harness scenarios: the pelvaro executable run headless under scripts, its
-# output compared with the .expected files beside them. See run_scenario.cmake.
-add_executable(scenario_png_check ${CMAKE_CURRENT_LIST_DIR}/png_check.cpp)
-target_link_libraries(scenario_png_check PRIVATE SDL2::SDL2 SDL2_image::SDL2_image)
-
-set(PELVARO_SCENARIO_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(PELVARO_CARD_ASSETS ${CMAKE_CURRENT_SOURCE_DIR}/data/test_card)
-
-# pelvaro_scenario(NAME [SCRIPTS s...] [EXPECTED e...] [OPTIONS k=v...])
-# Scripts and expected files are named relative to tests/scenarios.
-function(pelvaro_scenario name)
-  cmake_parse_arguments(S "" "" "SCRIPTS;EXPECTED;OPTIONS" ${ARGN})
-  set(scripts)
-  foreach(s ${S_SCRIPTS})
-    list(APPEND scripts ${PELVARO_SCENARIO_DIR}/${s})
-  endforeach()
-  set(expected)
-  foreach(e ${S_EXPECTED})
-    if(e STREQUAL "-")
-      list(APPEND expected -)
-    else()
-      list(APPEND expected ${PELVARO_SCENARIO_DIR}/${e})
-    endif()
-  endforeach()
-  string(REPLACE ";" "|" scripts "${scripts}")
-  string(REPLACE ";" "|" expected "${expected}")
-  set(defs)
-  foreach(o ${S_OPTIONS})
-    list(APPEND defs "-D${o}")
-  endforeach()
-  add_test(NAME scenario.${name}
-    COMMAND ${CMAKE_COMMAND}
-      -DEXE=$<TARGET_FILE:pelvaro> -DPNG_CHECK=$<TARGET_FILE:scenario_png_check>
-      -DNAME=${name} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/scenarios/${name}
-      -DASSETS=${PELVARO_CARD_ASSETS} -DSCRIPTS=${scripts} -DEXPECTED=${expected} ${defs}
-      -P ${PELVARO_SCENARIO_DIR}/run_scenario.cmake)
-  set_tests_properties(scenario.${name} PROPERTIES LABELS scenario)
-endfunction()
+# Engine scenarios: the pelvaro executable run headless on the engine's test
+# card (tests/data/test_card), its output compared with the .expected files.
 
 # The test card: touches, keys, presses, a purchase, the lifecycle, every print
 # command and a screenshot; twice, same bytes. The corner blocks of the card
