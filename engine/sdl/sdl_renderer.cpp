@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <unordered_set>
 
@@ -14,6 +15,13 @@ namespace eng {
 namespace {
 
 inline float clamp01(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
+
+// SDL's software rasterizer drops the fraction of a position, so a corner a
+// hair below a whole pixel (rounding noise of a turn) would move a full pixel.
+inline float snapToPixel(float p) {
+  const float whole = std::round(p);
+  return std::fabs(p - whole) < 1.0f / 1024 ? whole : p;
+}
 
 class SdlRenderer final : public Renderer, public TextureBackend {
  public:
@@ -77,12 +85,22 @@ class SdlRenderer final : public Renderer, public TextureBackend {
 
   void drawQuads(Texture* texture, const Vertex* v, int quads, BlendMode blend) override {
     if (quads <= 0 || !v) return;
-    if (!begin(texture, blend, 4 * quads)) return;
-    int base = static_cast<int>(verts_.size());
-    for (int q = 0; q < quads; ++q, v += 4, base += 4) {
+    if (!begin(texture, blend, 5 * quads)) return;
+    for (int q = 0; q < quads; ++q, v += 4) {
+      const int base = static_cast<int>(verts_.size());
       for (int i = 0; i < 4; ++i) verts_.push_back(convert(v[i]));
-      const int tri[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
-      idx_.insert(idx_.end(), tri, tri + 6);
+      if (!texture || !liesOnItsSide(&verts_[base])) {
+        const int tri[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+        idx_.insert(idx_.end(), tri, tri + 6);
+        continue;
+      }
+      // Four triangles around the middle of the diagonal the pair would
+      // share: the same picture, but no pair of them makes a rectangle.
+      verts_.push_back(midpoint(verts_[base], verts_[base + 2]));
+      const int m = base + 4;
+      const int fan[12] = {m, base,     base + 1, m, base + 1, base + 2,
+                           m, base + 2, base + 3, m, base + 3, base};
+      idx_.insert(idx_.end(), fan, fan + 12);
     }
   }
 
@@ -182,8 +200,8 @@ class SdlRenderer final : public Renderer, public TextureBackend {
 
   SDL_Vertex convert(const Vertex& v) const {
     SDL_Vertex o;
-    o.position.x = v.x * sx_;
-    o.position.y = oy_ + v.y * sy_;
+    o.position.x = snapToPixel(v.x * sx_);
+    o.position.y = snapToPixel(oy_ + v.y * sy_);
     o.color.r = v.color.r;
     o.color.g = v.color.g;
     o.color.b = v.color.b;
@@ -192,6 +210,38 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     o.tex_coord.x = clamp01(v.u);
     o.tex_coord.y = clamp01(v.v);
     return o;
+  }
+
+  // SDL's software renderer takes two triangles that make an axis-aligned
+  // rectangle on screen for a plain copy of the picture, flipped at most: it
+  // cannot swap the picture's axes, so a picture turned by 90 or 270 degrees
+  // came out mirrored instead. True for a quad in that position whose
+  // picture's x runs up the screen (or its y across).
+  static bool liesOnItsSide(const SDL_Vertex* c) {
+    const float dx = c[1].position.x - c[0].position.x;
+    const float dy = c[1].position.y - c[0].position.y;
+    const float du = c[1].tex_coord.x - c[0].tex_coord.x;
+    const float dv = c[1].tex_coord.y - c[0].tex_coord.y;
+    const bool acrossScreen = std::fabs(dx) >= std::fabs(dy);
+    const bool acrossPicture = std::fabs(du) >= std::fabs(dv);
+    if (acrossScreen == acrossPicture) return false;
+    // Square to the screen's axes. SDL only takes exact rectangles; the
+    // margin keeps us from relying on that.
+    const float minor = acrossScreen ? dy : dx, major = acrossScreen ? dx : dy;
+    return std::fabs(minor) <= 1e-3f * std::fabs(major);
+  }
+
+  static SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+    SDL_Vertex m;
+    m.position.x = (a.position.x + b.position.x) * 0.5f;
+    m.position.y = (a.position.y + b.position.y) * 0.5f;
+    m.tex_coord.x = (a.tex_coord.x + b.tex_coord.x) * 0.5f;
+    m.tex_coord.y = (a.tex_coord.y + b.tex_coord.y) * 0.5f;
+    m.color.r = static_cast<Uint8>((a.color.r + b.color.r + 1) / 2);
+    m.color.g = static_cast<Uint8>((a.color.g + b.color.g + 1) / 2);
+    m.color.b = static_cast<Uint8>((a.color.b + b.color.b + 1) / 2);
+    m.color.a = static_cast<Uint8>((a.color.a + b.color.a + 1) / 2);
+    return m;
   }
 
   void updateMapping() {
