@@ -14,101 +14,43 @@
 #include <string>
 #include <vector>
 
+#include "bench_scene.h"
 #include "engine/bmfont.h"
-#include "engine/file_utils.h"
 #include "engine/label.h"
 #include "engine/node.h"
-#include "engine/progress_timer.h"
 #include "engine/ref.h"
 #include "engine/renderer.h"
+#include "engine/scene.h"
 #include "engine/sdl/sdl_renderer.h"
-#include "engine/sprite.h"
 #include "engine/texture.h"
 
 namespace {
 
 using namespace eng;
+using bench::kH;
+using bench::kSprites;
+using bench::kW;
 
-constexpr int kW = 480, kH = 800;
-constexpr int kSprites = 300;
-constexpr int kTextures = 3;
-constexpr int kRun = 20;  // sprites of one picture drawn one after another, as bullets are
-
-// A soft disc in a 64 x 64 picture: most pixels blend.
-std::shared_ptr<Texture> disc(uint8_t r, uint8_t g, uint8_t b) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
-  auto* px = static_cast<uint8_t*>(s->pixels);
-  for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 64; ++x) {
-      const float d = std::hypot(x - 31.5f, y - 31.5f) / 32.0f;
-      uint8_t* p = px + y * s->pitch + x * 4;
-      p[0] = r, p[1] = g, p[2] = b;
-      p[3] = static_cast<uint8_t>(d >= 1 ? 0 : 255 * (1 - d * d));
-    }
-  }
-  return std::make_shared<Texture>(s, "disc");
-}
-
-std::shared_ptr<Texture> barPicture() {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 16, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 40, 220, 60, 255));
-  return std::make_shared<Texture>(s, "bar");
-}
-
-struct Placement {
-  float x, y, rotation, scale;
-  int texture;
-};
-
-struct Scene {
-  std::vector<std::shared_ptr<Texture>> textures;
-  std::shared_ptr<Texture> bar;
-  std::vector<Placement> sprites;
+// The shared battle scene, standing still: no actions, no timers.
+struct DrawScene {
+  bench::Pictures pictures = bench::Pictures::make();
   RefPtr<Node> root;
   Label* label = nullptr;
-  ProgressTimer* progress = nullptr;
 
-  Scene() {
-    textures = {disc(255, 80, 80), disc(80, 255, 80), disc(80, 80, 255)};
-    bar = barPicture();
-    uint32_t seed = 12345;
-    auto rnd = [&seed](int n) {
-      seed = seed * 1103515245u + 12345u;
-      return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
-    };
-    root = RefPtr<Node>(Node::create());
-    for (int i = 0; i < kSprites; ++i) {
-      Placement p{static_cast<float>(rnd(kW)), static_cast<float>(rnd(kH)), 0, 1,
-                  (i / kRun) % kTextures};
-      if (i % 3 == 0) {
-        p.rotation = static_cast<float>(rnd(360));
-        p.scale = 0.6f + rnd(80) / 100.0f;
-      }
-      sprites.push_back(p);
-      Sprite* s = Sprite::createWithTexture(textures[p.texture]);
-      s->setPosition(p.x, p.y);
-      s->setRotation(p.rotation);
-      s->setScale(p.scale);
-      root->addChild(s);
-      if (i == kSprites / 2) {  // the HUD sits among them in draw order
-        FileUtils::getInstance()->setSearchRoot(std::string(PELVARO_TEST_DATA) + "/engine");
-        label = Label::createWithBMFont("digits.fnt", "0123456789 0123456789");
-        label->setPosition(240, 760);
-        root->addChild(label);
-        progress = ProgressTimer::create(Sprite::createWithTexture(bar));
-        progress->setMidpoint(Vec2(0, 0.5f));
-        progress->setBarChangeRate(Vec2(1, 0));
-        progress->setPercentage(60);
-        progress->setPosition(240, 730);
-        root->addChild(progress);
-      }
-    }
+  DrawScene() {
+    bench::SceneOptions o;
+    o.pictures = &pictures;
+    o.actions = false;
+    o.timers = false;
+    const bench::BattleScene b = bench::buildBattleScene(o);
+    root = RefPtr<Node>(b.scene);
+    label = b.label;
     AutoreleasePool::drain();
   }
 };
 
-Scene& scene() {
-  static Scene s;
+DrawScene& scene() {
+  static DrawScene s;
   return s;
 }
 
@@ -117,9 +59,11 @@ Scene& scene() {
 class DirectDraw {
  public:
   explicit DirectDraw(SDL_Renderer* r) : r_(r) {
-    Scene& s = scene();
-    for (auto& t : s.textures) handles_.push_back(SDL_CreateTextureFromSurface(r_, t->surface()));
-    barTex_ = SDL_CreateTextureFromSurface(r_, s.bar->surface());
+    DrawScene& s = scene();
+    for (auto& t : s.pictures.discs) {
+      handles_.push_back(SDL_CreateTextureFromSurface(r_, t->surface()));
+    }
+    barTex_ = SDL_CreateTextureFromSurface(r_, s.pictures.bar->surface());
     auto font = BMFont::load("digits.fnt");
     fontTex_ = SDL_CreateTextureFromSurface(r_, font->page(0)->surface());
     // The engine's look: blended, and filtered where the renderer is not
@@ -136,8 +80,8 @@ class DirectDraw {
     }
     // The label's glyphs, laid out once as a game would cache them.
     const Size ls = s.label->getContentSize();
-    float pen = 240 - ls.width / 2;
-    const float top = 760 + ls.height / 2;
+    float pen = bench::kLabelPosition.x - ls.width / 2;
+    const float top = bench::kLabelPosition.y + ls.height / 2;
     const float pw = static_cast<float>(font->page(0)->width());
     const float ph = static_cast<float>(font->page(0)->height());
     for (uint32_t cp : decodeUtf8(s.label->getString())) {
@@ -158,15 +102,15 @@ class DirectDraw {
   }
 
   void frame() {
-    Scene& s = scene();
+    const std::vector<bench::Placement>& places = bench::placements();
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
     SDL_RenderClear(r_);
     int current = -1;
     for (int i = 0; i < kSprites; ++i) {
-      const Placement& p = s.sprites[i];
-      if (p.texture != current) {
+      const bench::Placement& p = places[i];
+      if (p.picture != current) {
         send(current >= 0 ? handles_[current] : nullptr);
-        current = p.texture;
+        current = p.picture;
       }
       float cs = 1, sn = 0;
       if (p.rotation != 0) {
@@ -185,7 +129,10 @@ class DirectDraw {
           quad(g.x0, g.y0, g.x1, g.y0, g.x1, g.y1, g.x0, g.y1, g.u0, g.v0, g.u1, g.v1);
         }
         send(fontTex_);
-        quad(140, 722, 260, 722, 260, 738, 140, 738, 0, 0, 0.6f, 1);
+        // The bar, 200 x 16 around its position, filled from the left.
+        const float x0 = bench::kBarPosition.x - 100, y0 = bench::kBarPosition.y - 8;
+        const float x1 = x0 + 2 * bench::kBarPercent, y1 = y0 + 16;
+        quad(x0, y0, x1, y0, x1, y1, x0, y1, 0, 0, bench::kBarPercent / 100, 1);
         send(barTex_);
       }
     }

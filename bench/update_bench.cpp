@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "bench_scene.h"
 #include "engine/action.h"
 #include "engine/director.h"
-#include "engine/progress_timer.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
 
@@ -15,44 +15,17 @@ namespace {
 
 using namespace eng;
 
-constexpr int kSprites = 300;
-constexpr int kTimers = 20;
-
-// Builds the scene and runs it; returns the number of nodes updated a frame.
+// Builds the shared scene (sprites without pictures: the update alone) and
+// runs it; returns the number of nodes updated a frame.
 int buildScene(int* fired) {
   Director* d = Director::getInstance();
   d->reset();
-  Scene* scene = Scene::create();
-  for (int i = 0; i < kSprites; ++i) {
-    Sprite* s = Sprite::create();
-    s->setPosition(static_cast<float>(i % 24) * 20, static_cast<float>(i / 24) * 60);
-    switch (i % 3) {
-      case 0:  // patrols
-        s->runAction(RepeatForever::create(Sequence::create(MoveBy::create(1.0f, Vec2(40, 0)),
-                                                            MoveBy::create(1.0f, Vec2(-40, 0)))));
-        break;
-      case 1:  // spinning coins and bullets
-        s->runAction(RepeatForever::create(RotateBy::create(0.1f, 90)));
-        break;
-      default:  // pulses with an ease
-        s->runAction(RepeatForever::create(
-            Sequence::create(EaseQuarticActionOut::create(ScaleTo::create(0.5f, 1.2f)),
-                             ScaleTo::create(0.5f, 1.0f), DelayTime::create(0.08f))));
-        break;
-    }
-    scene->addChild(s, i % 4);
-  }
-  ProgressTimer* bar = ProgressTimer::create(Sprite::create());
-  bar->runAction(RepeatForever::create(
-      Sequence::create(ProgressTo::create(4.0f, 100), ProgressTo::create(0.0f, 0))));
-  scene->addChild(bar);
-  static const float intervals[] = {0.01f, 0.05f, 0.12f, 2.0f, 3.0f};
-  for (int t = 0; t < kTimers; ++t) {
-    scene->schedule([fired](float) { ++*fired; }, intervals[t % 5], "timer" + std::to_string(t));
-  }
-  d->runWithScene(scene);
+  bench::SceneOptions o;
+  o.fired = fired;
+  const bench::BattleScene b = bench::buildBattleScene(o);
+  d->runWithScene(b.scene);
   d->step();  // first step: the pool lets go of the factories' references
-  return kSprites + 2;
+  return b.nodes;
 }
 
 void BM_UpdateScene(benchmark::State& state) {
