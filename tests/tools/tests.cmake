@@ -1,0 +1,10 @@
+# The content tools' own tests: the drawing library and the actor pictures.
+add_executable(art_tests ${CMAKE_CURRENT_LIST_DIR}/art_test.cpp)
+target_link_libraries(art_tests PRIVATE pelvaro_art GTest::gtest GTest::gtest_main)
+gtest_discover_tests(art_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+
+add_executable(actors_tests ${CMAKE_CURRENT_LIST_DIR}/actors_test.cpp)
+target_link_libraries(actors_tests PRIVATE pelvaro_actors_draw GTest::gtest GTest::gtest_main)
+target_compile_definitions(actors_tests PRIVATE
+  PELVARO_ACTORS_SRC="${PROJECT_SOURCE_DIR}/assets/actors")
+gtest_discover_tests(actors_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
