@@ -70,12 +70,7 @@ void HomeScene::initScene() {
 }
 
 void HomeScene::registryBackPressed() {
-  auto* listener = eng::EventListenerKeyboard::create();
-  listener->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) {
-    onBackPressed(key, event);
-  };
-  eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-      listener, this);
+  listenForKeyRelease([this](eng::KeyCode key, eng::Event* event) { onBackPressed(key, event); });
 }
 
 void HomeScene::onBackPressed(eng::KeyCode key, eng::Event*) {

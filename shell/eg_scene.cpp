@@ -1,8 +1,9 @@
 #include "shell/eg_scene.h"
 
+#include <utility>
+
 #include "engine/audio.h"
 #include "engine/director.h"
-#include "engine/event.h"
 #include "engine/settings_store.h"
 
 EGScene* EGScene::create() {
@@ -27,12 +28,18 @@ void EGScene::addLayer(eng::Node* layer) {
 }
 
 void EGScene::registerBackPressed() {
-  auto* listener = eng::EventListenerKeyboard::create();
-  listener->onKeyReleased = [this](eng::KeyCode code, eng::Event*) {
+  listenForKeyRelease([this](eng::KeyCode code, eng::Event*) {
     if (code == eng::KeyCode::KEY_BACK) onBackPressed();
-  };
+  });
+}
+
+eng::EventListenerKeyboard* EGScene::listenForKeyRelease(
+    std::function<void(eng::KeyCode, eng::Event*)> handler) {
+  auto* listener = eng::EventListenerKeyboard::create();
+  listener->onKeyReleased = std::move(handler);
   eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
       listener, this);
+  return listener;
 }
 
 void EGScene::postPurchaseResult(int a, int b) {

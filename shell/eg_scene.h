@@ -4,8 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 
+#include "engine/event.h"
 #include "engine/scene.h"
 
 class EGScene : public eng::Scene {
@@ -41,6 +43,10 @@ class EGScene : public eng::Scene {
 
  protected:
   EGScene() = default;
+  // Registers a key-release handler at scene-graph priority, tied to this scene
+  // so it goes with it; returns the listener.
+  eng::EventListenerKeyboard* listenForKeyRelease(
+      std::function<void(eng::KeyCode, eng::Event*)> handler);
   // Node fields as the harness shows them: the node's class, or null.
   static nlohmann::ordered_json nodeField(const eng::Node* node);
 

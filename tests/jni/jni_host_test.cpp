@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "../shell/purchase_scene.h"
 #include "engine/director.h"
 #include "shell/eg_scene.h"
 #include "shell/tavik_jni_helper.h"
@@ -151,20 +152,7 @@ TEST_F(JniHostTest, ANativeThreadIsAttachedForTheCallAndDetachedAfter) {
   EXPECT_NE(calls[0], "keyOnSMSRequest 4 5 on main");
 }
 
-class PurchaseScene : public EGScene {
- public:
-  static PurchaseScene* create() {
-    auto* s = new PurchaseScene();
-    s->autorelease();
-    return s;
-  }
-  void onSMSResultCallback(int a, int b) override {
-    results.emplace_back(a, b);
-    threads.push_back(std::this_thread::get_id());
-  }
-  std::vector<std::pair<int, int>> results;
-  std::vector<std::thread::id> threads;
-};
+using gametest::PurchaseScene;
 
 TEST_F(JniHostTest, APurchaseFromAJavaThreadReachesTheSceneOnTheMainLoop) {
   auto* director = eng::Director::getInstance();

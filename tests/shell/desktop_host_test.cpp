@@ -9,29 +9,15 @@
 
 #include "engine/director.h"
 #include "game_test_support.h"
+#include "purchase_scene.h"
 #include "shell/eg_scene.h"
 #include "shell/tavik_jni_helper.h"
 
 namespace {
 
 using gametest::GameTest;
+using gametest::PurchaseScene;
 using Json = nlohmann::ordered_json;
-
-class BuyerScene : public EGScene {
- public:
-  static BuyerScene* create() {
-    auto* s = new BuyerScene();
-    s->autorelease();
-    return s;
-  }
-  void onSMSResultCallback(int a, int b) override {
-    results.emplace_back(a, b);
-    onMainThread.push_back(std::this_thread::get_id() == mainThread);
-  }
-  std::thread::id mainThread = std::this_thread::get_id();
-  std::vector<std::pair<int, int>> results;
-  std::vector<bool> onMainThread;
-};
 
 using DesktopHostTest = GameTest;
 
@@ -59,7 +45,7 @@ TEST_F(DesktopHostTest, EveryWrapperIsLoggedAndRecordedByItsWrapperName) {
 }
 
 TEST_F(DesktopHostTest, GrantAnswersATopUpFromAnotherThreadOnTheMainLoop) {
-  auto* scene = BuyerScene::create();
+  auto* scene = PurchaseScene::create();
   eng::Director::getInstance()->runWithScene(scene);
   frames(1);
   DesktopHost::shared()->setGrantCoins(250);
@@ -73,11 +59,11 @@ TEST_F(DesktopHostTest, GrantAnswersATopUpFromAnotherThreadOnTheMainLoop) {
   }
   ASSERT_EQ(scene->results.size(), 1u);
   EXPECT_EQ(scene->results[0], std::make_pair(0, 250));
-  EXPECT_TRUE(scene->onMainThread[0]);
+  EXPECT_EQ(scene->threads[0], std::this_thread::get_id());
 }
 
 TEST_F(DesktopHostTest, ShutdownDropsAPendingGrant) {
-  auto* scene = BuyerScene::create();
+  auto* scene = PurchaseScene::create();
   eng::Director::getInstance()->runWithScene(scene);
   frames(1);
   DesktopHost::shared()->setGrantCoins(250);

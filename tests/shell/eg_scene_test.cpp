@@ -9,6 +9,7 @@
 #include "engine/director.h"
 #include "engine/scene.h"
 #include "game_test_support.h"
+#include "purchase_scene.h"
 #include "shell/settings_keys.h"
 #include "shell/tavik_jni_helper.h"
 
@@ -17,7 +18,7 @@ namespace {
 using gametest::GameTest;
 
 // Counts what reaches the scene base's operations.
-class ProbeScene : public EGScene {
+class ProbeScene : public gametest::PurchaseScene {
  public:
   static ProbeScene* create() {
     auto* s = new ProbeScene();
@@ -30,14 +31,8 @@ class ProbeScene : public EGScene {
     ++oneArgSounds;
     EGScene::playSound(file);
   }
-  void onSMSResultCallback(int a, int b) override {
-    results.emplace_back(a, b);
-    threads.push_back(std::this_thread::get_id());
-  }
   int backs = 0;
   int oneArgSounds = 0;
-  std::vector<std::pair<int, int>> results;
-  std::vector<std::thread::id> threads;
 };
 
 class EGSceneTest : public GameTest {
