@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -79,6 +80,28 @@ TEST(ArtSource, TableSplitsCommentsAndQuotes) {
   EXPECT_EQ(rows[0].line, 3);
   EXPECT_DOUBLE_EQ(rows[1].num(1), -3.5);
   EXPECT_EQ(rows[1].line, 4);
+}
+
+TEST(ArtSource, OptionsAndNumbers) {
+  auto rows = art::readTable(writeFile("opts.txt",
+                                       "pic 3 col=gold r=1.5 tag=\n"
+                                       "pic 3 col=gold col=red\n"
+                                       "pic 3 col\n"
+                                       "pic 3 =x\n"));
+  auto kv = rows[0].options(2);
+  EXPECT_EQ(kv, (std::map<std::string, std::string>{{"col", "gold"}, {"r", "1.5"}, {"tag", ""}}));
+  EXPECT_TRUE(rows[0].options(5).empty());
+  for (int line : {2, 3, 4})
+    EXPECT_NE(errorOf([&] { rows[line - 1].options(2); }).find("opts.txt:" + std::to_string(line)),
+              std::string::npos);
+
+  double v = 7;
+  EXPECT_TRUE(art::toNumber("-2.5e1", v));
+  EXPECT_DOUBLE_EQ(v, -25);
+  for (const char* bad : {"", "1.5px", "1e999", "x"}) {
+    EXPECT_FALSE(art::toNumber(bad, v)) << bad;
+    EXPECT_DOUBLE_EQ(v, -25) << bad;
+  }
 }
 
 TEST(ArtSource, ErrorsNameTheFileAndLine) {

@@ -82,6 +82,12 @@ void drawStar(art::Canvas& c, const Pic& p);
 void drawArrow(art::Canvas& c, const Pic& p);
 
 // Small shared helpers.
+// Mirrors what is drawn next left to right about the line x = cx.
+void mirrorX(cairo_t* cr, double cx);
+// Closed smooth path around a spine {x0, y0, x1, y1, ...}: point i lies halfWidth[i] to each
+// side of the spine, across its direction there.
+void spineOutline(cairo_t* cr, const std::vector<double>& spine,
+                  const std::vector<double>& halfWidth);
 // Vertical light-to-dark shading of a base colour between y0 and y1.
 art::Pattern shade(art::Rgba base, double y0, double y1, double light = 0.3, double dark = 0.18);
 // Round shading lit from the upper left.

@@ -20,35 +20,12 @@ struct Look {
   std::string bodyKind;
 };
 
-void mirrorX(cairo_t* cr, double cx) {
-  cairo_translate(cr, cx, 0);
-  cairo_scale(cr, -1, 1);
-  cairo_translate(cr, -cx, 0);
-}
-
 // Closed outline around a spine whose half-width runs from w0 to w1.
 void tapered(cairo_t* cr, const std::vector<double>& spine, double w0, double w1) {
   size_t n = spine.size() / 2;
-  std::vector<double> left, right;
-  for (size_t i = 0; i < n; ++i) {
-    size_t a = i == 0 ? 0 : i - 1, b = i + 1 < n ? i + 1 : i;
-    double dx = spine[b * 2] - spine[a * 2], dy = spine[b * 2 + 1] - spine[a * 2 + 1];
-    double len = std::hypot(dx, dy);
-    if (len <= 0) len = 1;
-    double nx = -dy / len, ny = dx / len;
-    double t = n > 1 ? double(i) / (n - 1) : 0;
-    double hw = w0 + (w1 - w0) * t;
-    left.push_back(spine[i * 2] + nx * hw);
-    left.push_back(spine[i * 2 + 1] + ny * hw);
-    right.push_back(spine[i * 2] - nx * hw);
-    right.push_back(spine[i * 2 + 1] - ny * hw);
-  }
-  std::vector<double> ring = left;
-  for (size_t i = n; i-- > 0;) {
-    ring.push_back(right[i * 2]);
-    ring.push_back(right[i * 2 + 1]);
-  }
-  art::smoothClosed(cr, ring);
+  std::vector<double> hw(n);
+  for (size_t i = 0; i < n; ++i) hw[i] = w0 + (w1 - w0) * (n > 1 ? double(i) / (n - 1) : 0);
+  spineOutline(cr, spine, hw);
 }
 
 // ---------------------------------------------------------------- body

@@ -1,6 +1,7 @@
 // The picture table: reading rows, dispatching to the drawers, writing the files.
 #include "actors.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -43,14 +44,7 @@ Pic::Pic(const art::Row& row, const art::Palette& palette) : row_(row), palette_
   h_ = row.integer(2);
   drawer_ = row.at(3);
   if (w_ <= 0 || h_ <= 0 || w_ > 2048 || h_ > 2048) row.fail("bad size for " + name_);
-  for (size_t i = 4; i < row.size(); ++i) {
-    const std::string& cell = row.at(i);
-    size_t eq = cell.find('=');
-    if (eq == std::string::npos || eq == 0) row.fail("expected key=value, got '" + cell + "'");
-    std::string key = cell.substr(0, eq);
-    if (kv_.count(key)) row.fail("'" + key + "' given twice");
-    kv_[key] = cell.substr(eq + 1);
-  }
+  kv_ = row.options(4);
 }
 
 std::string Pic::str(const std::string& key) const {
@@ -66,9 +60,8 @@ std::string Pic::str(const std::string& key, const std::string& def) const {
 
 double Pic::num(const std::string& key) const {
   std::string s = str(key);
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (s.empty() || *end != '\0') fail("parameter '" + key + "' is not a number: '" + s + "'");
+  double v;
+  if (!art::toNumber(s, v)) fail("parameter '" + key + "' is not a number: '" + s + "'");
   return v;
 }
 
@@ -110,6 +103,35 @@ void Pic::checkAllUsed() const {
 }
 
 void Pic::fail(const std::string& why) const { row_.fail(name_ + ": " + why); }
+
+void mirrorX(cairo_t* cr, double cx) {
+  cairo_translate(cr, cx, 0);
+  cairo_scale(cr, -1, 1);
+  cairo_translate(cr, -cx, 0);
+}
+
+void spineOutline(cairo_t* cr, const std::vector<double>& spine,
+                  const std::vector<double>& halfWidth) {
+  size_t n = spine.size() / 2;
+  std::vector<double> left, right;
+  for (size_t i = 0; i < n; ++i) {
+    size_t a = i == 0 ? 0 : i - 1, b = i + 1 < n ? i + 1 : i;
+    double dx = spine[b * 2] - spine[a * 2], dy = spine[b * 2 + 1] - spine[a * 2 + 1];
+    double len = std::hypot(dx, dy);
+    if (len <= 0) len = 1;
+    double nx = -dy / len, ny = dx / len;
+    left.push_back(spine[i * 2] + nx * halfWidth[i]);
+    left.push_back(spine[i * 2 + 1] + ny * halfWidth[i]);
+    right.push_back(spine[i * 2] - nx * halfWidth[i]);
+    right.push_back(spine[i * 2 + 1] - ny * halfWidth[i]);
+  }
+  std::vector<double> ring = left;
+  for (size_t i = n; i-- > 0;) {
+    ring.push_back(right[i * 2]);
+    ring.push_back(right[i * 2 + 1]);
+  }
+  art::smoothClosed(cr, ring);
+}
 
 art::Pattern shade(art::Rgba base, double y0, double y1, double light, double dark) {
   art::Pattern p = art::linear(0, y0, 0, y1);

@@ -30,36 +30,14 @@ Animal readAnimal(const Pic& p) {
   return a;
 }
 
-void mirrorX(cairo_t* cr, double cx) {
-  cairo_translate(cr, cx, 0);
-  cairo_scale(cr, -1, 1);
-  cairo_translate(cr, -cx, 0);
-}
-
 // A fat bushy tail: a closed smooth outline around a centre curve.
 void bushyTail(cairo_t* cr, const std::vector<double>& spine, const std::vector<double>& width,
-               Rgba fur, Rgba dark, Rgba line, double lw) {
+               Rgba fur, Rgba line, double lw) {
   size_t n = spine.size() / 2;
-  std::vector<double> left, right;
-  for (size_t i = 0; i < n; ++i) {
-    size_t a = i == 0 ? 0 : i - 1, b = i + 1 < n ? i + 1 : i;
-    double dx = spine[b * 2] - spine[a * 2], dy = spine[b * 2 + 1] - spine[a * 2 + 1];
-    double len = std::hypot(dx, dy);
-    if (len <= 0) len = 1;
-    double nx = -dy / len, ny = dx / len;
-    // Fur bumps along the edge.
-    double wob = (i % 2 == 0) ? 1.0 : 0.86;
-    left.push_back(spine[i * 2] + nx * width[i] * wob);
-    left.push_back(spine[i * 2 + 1] + ny * width[i] * wob);
-    right.push_back(spine[i * 2] - nx * width[i] * wob);
-    right.push_back(spine[i * 2 + 1] - ny * width[i] * wob);
-  }
-  std::vector<double> ring = left;
-  for (size_t i = n; i-- > 0;) {
-    ring.push_back(right[i * 2]);
-    ring.push_back(right[i * 2 + 1]);
-  }
-  art::smoothClosed(cr, ring);
+  // Fur bumps along the edge.
+  std::vector<double> hw(n);
+  for (size_t i = 0; i < n; ++i) hw[i] = width[i] * ((i % 2 == 0) ? 1.0 : 0.86);
+  spineOutline(cr, spine, hw);
   double y0 = spine[1], y1 = spine[(n - 1) * 2 + 1];
   art::fillOutlined(cr, shade(fur, std::min(y0, y1), std::max(y0, y1), 0.25, 0.15), lw, line);
   // Lighter fur down the middle of the tail.
@@ -69,7 +47,6 @@ void bushyTail(cairo_t* cr, const std::vector<double>& spine, const std::vector<
   art::setColour(cr, art::withAlpha(art::lighten(fur, 0.4), 0.45));
   cairo_set_line_width(cr, width[n / 2] * 0.5);
   cairo_stroke(cr);
-  (void)dark;
 }
 
 // ---------------------------------------------------------------- ship from behind
@@ -278,7 +255,7 @@ void shipFromBehind(cairo_t* cr, const Animal& a, bool glowing) {
 
   if (a.kind == "squirrel") {
     bushyTail(cr, {60, 66, 69, 58, 76, 47, 80, 34, 77, 22, 69, 15, 62, 17},
-              {4, 6.5, 8.5, 9.5, 9, 7, 4.5}, a.fur, a.furDark, line, lw);
+              {4, 6.5, 8.5, 9.5, 9, 7, 4.5}, a.fur, line, lw);
   }
 
   // Scarf streaming back (down) in the wind.
@@ -514,7 +491,7 @@ void bust(cairo_t* cr, const Animal& a) {
   Rgba line = a.line;
   if (a.kind == "squirrel") {
     bushyTail(cr, {170, 246, 192, 204, 206, 146, 206, 92, 192, 54, 170, 44, 156, 58},
-              {12, 20, 25, 27, 24, 18, 11}, a.fur, a.furDark, line, lw);
+              {12, 20, 25, 27, 24, 18, 11}, a.fur, line, lw);
   }
   if (a.kind == "lion") {
     cairo_new_path(cr);

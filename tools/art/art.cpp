@@ -339,7 +339,7 @@ TextExtent measureText(cairo_t* cr, const std::string& utf8, Font font, double s
   cairo_text_extents(cr, utf8.c_str(), &te);
   cairo_font_extents(cr, &fe);
   cairo_restore(cr);
-  return {te.width, te.height, fe.ascent, fe.descent, te.x_advance};
+  return {te.width, te.height, fe.ascent, fe.descent, te.x_advance, te.x_bearing, te.y_bearing};
 }
 
 void textAt(cairo_t* cr, const std::string& utf8, double x, double y, const TextStyle& s) {
@@ -377,14 +377,8 @@ void textAt(cairo_t* cr, const std::string& utf8, double x, double y, const Text
 }
 
 void textCentred(cairo_t* cr, const std::string& utf8, double cx, double cy, const TextStyle& s) {
-  cairo_save(cr);
-  useFont(cr, s.font, s.size);
-  cairo_text_extents_t te;
-  cairo_text_extents(cr, utf8.c_str(), &te);
-  cairo_restore(cr);
-  double x = cx - te.width / 2 - te.x_bearing;
-  double y = cy - te.height / 2 - te.y_bearing;
-  textAt(cr, utf8, x, y, s);
+  TextExtent e = measureText(cr, utf8, s.font, s.size);
+  textAt(cr, utf8, cx - e.width / 2 - e.xBearing, cy - e.height / 2 - e.yBearing, s);
 }
 
 double fitTextSize(cairo_t* cr, const std::string& utf8, Font font, double size, double maxWidth) {

@@ -127,6 +127,7 @@ struct TextExtent {
   double width, height;    // ink box
   double ascent, descent;  // of the font at this size
   double advance;
+  double xBearing, yBearing;  // ink box corner from the pen position on the baseline
 };
 void useFont(cairo_t* cr, Font font, double size);
 TextExtent measureText(cairo_t* cr, const std::string& utf8, Font font, double size);

@@ -15,12 +15,19 @@ void Row::need(size_t n) const {
   if (cells.size() < n) fail("expected at least " + std::to_string(n) + " fields");
 }
 
-double Row::num(size_t i) const {
-  const std::string& s = at(i);
+bool toNumber(const std::string& s, double& v) {
   char* end = nullptr;
   errno = 0;
-  double v = std::strtod(s.c_str(), &end);
-  if (s.empty() || *end != '\0' || errno != 0) fail("'" + s + "' is not a number");
+  double d = std::strtod(s.c_str(), &end);
+  if (s.empty() || *end != '\0' || errno != 0) return false;
+  v = d;
+  return true;
+}
+
+double Row::num(size_t i) const {
+  const std::string& s = at(i);
+  double v;
+  if (!toNumber(s, v)) fail("'" + s + "' is not a number");
   return v;
 }
 
@@ -32,6 +39,18 @@ int Row::integer(size_t i) const {
   if (s.empty() || *end != '\0' || errno != 0 || v < -1000000 || v > 1000000)
     fail("'" + s + "' is not an integer");
   return static_cast<int>(v);
+}
+
+std::map<std::string, std::string> Row::options(size_t first) const {
+  std::map<std::string, std::string> kv;
+  for (size_t i = first; i < cells.size(); ++i) {
+    const std::string& c = cells[i];
+    size_t eq = c.find('=');
+    if (eq == std::string::npos || eq == 0) fail("option '" + c + "' is not key=value");
+    if (!kv.emplace(c.substr(0, eq), c.substr(eq + 1)).second)
+      fail("'" + c.substr(0, eq) + "' given twice");
+  }
+  return kv;
 }
 
 void Row::fail(const std::string& why) const {
@@ -62,7 +81,7 @@ std::vector<Row> readTable(const std::string& path) {
       } else if (c == '"') {
         quoted = true;
         have = true;
-      } else if (c == '#' && !have && (cur.empty()) &&
+      } else if (c == '#' && !have &&
                  (i + 1 >= text.size() || text[i + 1] == ' ' || text[i + 1] == '\t' ||
                   text[i + 1] == '#')) {
         break;  // a comment: '#' followed by a space, or at the end

@@ -9,6 +9,9 @@
 
 namespace art {
 
+// The whole of s as a number; false (v untouched) for anything else, out of range included.
+bool toNumber(const std::string& s, double& v);
+
 // One non-empty, non-comment line split on whitespace; "quoted text" is one token.
 struct Row {
   std::string file;
@@ -21,11 +24,15 @@ struct Row {
   int integer(size_t i) const;
   // Throws unless the row has at least n cells.
   void need(size_t n) const;
+  // The cells from `first` on as key=value options; a cell without a key or a key given twice
+  // throws.
+  std::map<std::string, std::string> options(size_t first) const;
   [[noreturn]] void fail(const std::string& why) const;
 };
 
-// Reads a table file. A '#' that starts a field and is followed by a space (or ends the line)
-// starts a comment, so "#rrggbb" colours are plain values; blank lines are skipped.
+// Reads a table file. A '#' that starts a field and is followed by a space, a tab, another '#'
+// or the end of the line starts a comment, so "#rrggbb" colours are plain values; blank lines
+// are skipped.
 // Throws Error if the file is missing or unreadable, or holds no rows.
 std::vector<Row> readTable(const std::string& path);
 

@@ -9,25 +9,20 @@
 
 #include <png.h>
 
+#include "source.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Error : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-struct Colour {
-  double r = 0, g = 0, b = 0, a = 1;
-};
+using art::Error;
+using Colour = art::Rgba;
 
 struct Stop {
   double at;
@@ -51,99 +46,74 @@ struct Source {
 constexpr int kSpacing = 2;  // free pixels between glyphs on the page
 const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
-[[noreturn]] void fail(const std::string& file, int line, const std::string& why) {
-  throw Error(file + (line ? ":" + std::to_string(line) : "") + ": " + why);
+[[noreturn]] void fail(const std::string& file, const std::string& why) {
+  throw Error(file + ": " + why);
 }
 
-Colour parseColour(const std::string& file, int line, const std::string& s) {
-  std::string h = s[0] == '#' ? s.substr(1) : s;
-  if (h.size() != 6 && h.size() != 8) fail(file, line, "bad colour '" + s + "'");
-  for (char c : h)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) fail(file, line, "bad colour '" + s + "'");
-  auto byte = [&](int i) { return std::stoi(h.substr(i * 2, 2), nullptr, 16) / 255.0; };
-  return {byte(0), byte(1), byte(2), h.size() == 8 ? byte(3) : 1.0};
-}
-
-double parseNumber(const std::string& file, int line, const std::string& s) {
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (s.empty() || *end) fail(file, line, "not a number: '" + s + "'");
-  return v;
+Colour colour(const art::Row& r, size_t i) {
+  try {
+    return art::hex(r.at(i));
+  } catch (const Error& e) {
+    r.fail(e.what());
+  }
 }
 
 Source readSource(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) fail(path, 0, "cannot open font source");
   Source src;
   src.path = path;
   size_t slash = path.find_last_of('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   src.name = base.substr(0, base.rfind('.'));
-  std::string text;
-  int line = 0;
   bool haveOutline = false;
-  while (std::getline(in, text)) {
-    ++line;
-    for (size_t at = 0; at < text.size(); ++at)  // comments start with "#" and a space
-      if (text[at] == '#' && (at + 1 == text.size() || text[at + 1] == ' ')) {
-        text.erase(at);
-        break;
-      }
-    std::istringstream ws(text);
-    std::vector<std::string> w;
-    for (std::string s; ws >> s;) w.push_back(s);
-    if (w.empty()) continue;
+  for (const art::Row& r : art::readTable(path)) {
+    const std::string& key = r.cells[0];
     auto need = [&](size_t n) {
-      if (w.size() != n)
-        fail(path, line, "'" + w[0] + "' takes " + std::to_string(n - 1) + " values");
+      if (r.size() != n) r.fail("'" + key + "' takes " + std::to_string(n - 1) + " values");
     };
-    if (w[0] == "face") {
+    if (key == "face") {
       need(2);
-      src.face = w[1][0] == '/' ? w[1] : kFontDir + w[1];
-    } else if (w[0] == "size") {
+      src.face = r.cells[1][0] == '/' ? r.cells[1] : kFontDir + r.cells[1];
+    } else if (key == "size") {
       need(2);
-      src.size = int(parseNumber(path, line, w[1]));
-      if (src.size < 8 || src.size > 200) fail(path, line, "size must be 8..200");
-    } else if (w[0] == "fill") {
+      src.size = int(r.num(1));
+      if (src.size < 8 || src.size > 200) r.fail("size must be 8..200");
+    } else if (key == "fill") {
       // fill POS COLOUR [POS COLOUR ...]: gradient stops from the cap top (0) to the baseline (1)
-      if (w.size() < 3 || w.size() % 2 == 0)
-        fail(path, line, "fill takes pairs of position and colour");
+      if (r.size() < 3 || r.size() % 2 == 0) r.fail("fill takes pairs of position and colour");
       src.fill.clear();
-      for (size_t i = 1; i < w.size(); i += 2)
-        src.fill.push_back({parseNumber(path, line, w[i]), parseColour(path, line, w[i + 1])});
+      for (size_t i = 1; i < r.size(); i += 2) src.fill.push_back({r.num(i), colour(r, i + 1)});
       for (size_t i = 1; i < src.fill.size(); ++i)
-        if (src.fill[i].at < src.fill[i - 1].at) fail(path, line, "fill stops must be in order");
-    } else if (w[0] == "outline") {
+        if (src.fill[i].at < src.fill[i - 1].at) r.fail("fill stops must be in order");
+    } else if (key == "outline") {
       need(3);
-      src.outline = parseColour(path, line, w[1]);
-      src.outlineWidth = parseNumber(path, line, w[2]);
-      if (src.outlineWidth < 0 || src.outlineWidth > 16)
-        fail(path, line, "outline width must be 0..16");
+      src.outline = colour(r, 1);
+      src.outlineWidth = r.num(2);
+      if (src.outlineWidth < 0 || src.outlineWidth > 16) r.fail("outline width must be 0..16");
       haveOutline = true;
-    } else if (w[0] == "shadow") {
+    } else if (key == "shadow") {
       need(3);
-      src.shadow = parseColour(path, line, w[1]);
-      src.shadowY = int(parseNumber(path, line, w[2]));
-      if (src.shadowY < 0 || src.shadowY > 16) fail(path, line, "shadow offset must be 0..16");
-    } else if (w[0] == "chars") {
+      src.shadow = colour(r, 1);
+      src.shadowY = int(r.num(2));
+      if (src.shadowY < 0 || src.shadowY > 16) r.fail("shadow offset must be 0..16");
+    } else if (key == "chars") {
       need(3);
-      src.first = int(parseNumber(path, line, w[1]));
-      src.last = int(parseNumber(path, line, w[2]));
+      src.first = int(r.num(1));
+      src.last = int(r.num(2));
       if (src.first < 32 || src.last > 255 || src.first > src.last)
-        fail(path, line, "chars must be a range within 32..255");
-    } else if (w[0] == "page") {
+        r.fail("chars must be a range within 32..255");
+    } else if (key == "page") {
       need(2);
-      src.pageWidth = int(parseNumber(path, line, w[1]));
+      src.pageWidth = int(r.num(1));
       if (src.pageWidth < 64 || src.pageWidth > 4096 || (src.pageWidth & (src.pageWidth - 1)))
-        fail(path, line, "page width must be a power of two, 64..4096");
+        r.fail("page width must be a power of two, 64..4096");
     } else {
-      fail(path, line, "unknown keyword '" + w[0] + "'");
+      r.fail("unknown keyword '" + key + "'");
     }
   }
-  if (src.face.empty()) fail(path, 0, "no 'face' line");
-  if (src.size == 0) fail(path, 0, "no 'size' line");
-  if (src.fill.empty()) fail(path, 0, "no 'fill' line");
-  if (!haveOutline) fail(path, 0, "no 'outline' line");
+  if (src.face.empty()) fail(path, "no 'face' line");
+  if (src.size == 0) fail(path, "no 'size' line");
+  if (src.fill.empty()) fail(path, "no 'fill' line");
+  if (!haveOutline) fail(path, "no 'outline' line");
   return src;
 }
 
@@ -235,7 +205,7 @@ void build(const Source& src, const std::string& outDir) {
   if (FT_Init_FreeType(&lib)) throw Error("FreeType init failed");
   FT_Face face;
   if (FT_New_Face(lib, src.face.c_str(), 0, &face))
-    fail(src.path, 0, "cannot load font file " + src.face);
+    fail(src.path, "cannot load font file " + src.face);
   FT_Set_Pixel_Sizes(face, 0, src.size);
   FT_Stroker stroker;
   FT_Stroker_New(lib, &stroker);
@@ -254,14 +224,14 @@ void build(const Source& src, const std::string& outDir) {
   std::vector<Glyph> glyphs;
   for (int id = src.first; id <= src.last; ++id) {
     std::string what = "glyph " + std::to_string(id) + " of " + src.face;
-    if (FT_Get_Char_Index(face, id) == 0) fail(src.path, 0, "the font has no " + what);
-    if (FT_Load_Char(face, id, FT_LOAD_NO_BITMAP)) fail(src.path, 0, "cannot load " + what);
+    if (FT_Get_Char_Index(face, id) == 0) fail(src.path, "the font has no " + what);
+    if (FT_Load_Char(face, id, FT_LOAD_NO_BITMAP)) fail(src.path, "cannot load " + what);
     Glyph g;
     g.id = id;
     const int advance = int(std::lround(face->glyph->advance.x / 64.0));
     g.xadvance = advance + (ow + 1) / 2;  // some room for the outlines between neighbours
     FT_Glyph shape;
-    if (FT_Get_Glyph(face->glyph, &shape)) fail(src.path, 0, "cannot copy " + what);
+    if (FT_Get_Glyph(face->glyph, &shape)) fail(src.path, "cannot copy " + what);
     if (face->glyph->outline.n_contours == 0) {  // blank (space)
       FT_Done_Glyph(shape);
       glyphs.push_back(std::move(g));
@@ -269,7 +239,7 @@ void build(const Source& src, const std::string& outDir) {
     }
     FT_Glyph stroked;
     FT_Glyph_Copy(shape, &stroked);
-    if (FT_Glyph_Stroke(&stroked, stroker, 1)) fail(src.path, 0, "cannot stroke " + what);
+    if (FT_Glyph_Stroke(&stroked, stroker, 1)) fail(src.path, "cannot stroke " + what);
     Mask fill = toMask(shape, what);
     Mask edge = toMask(stroked, what);
 
@@ -315,7 +285,7 @@ void build(const Source& src, const std::string& outDir) {
                    [](const Glyph* a, const Glyph* b) { return a->h > b->h; });
   int x = kSpacing, y = kSpacing, shelf = 0;
   for (Glyph* g : order) {
-    if (g->w + 2 * kSpacing > src.pageWidth) fail(src.path, 0, "glyph wider than the page");
+    if (g->w + 2 * kSpacing > src.pageWidth) fail(src.path, "glyph wider than the page");
     if (x + g->w + kSpacing > src.pageWidth) {
       x = kSpacing;
       y += shelf + kSpacing;
@@ -328,7 +298,7 @@ void build(const Source& src, const std::string& outDir) {
   }
   int pageHeight = 64;
   while (pageHeight < y + shelf + kSpacing) pageHeight *= 2;
-  if (pageHeight > 4096) fail(src.path, 0, "glyphs do not fit on one page; use a wider page");
+  if (pageHeight > 4096) fail(src.path, "glyphs do not fit on one page; use a wider page");
 
   std::vector<uint8_t> page(size_t(src.pageWidth) * pageHeight * 4, 0);
   for (const Glyph* g : order)

@@ -20,19 +20,6 @@ TextStyle textStyle(double size, Rgba fill, Rgba fill2, double outline) {
   return t;
 }
 
-// Baseline y that centres the ink box of `text` on cy.
-double baselineFor(cairo_t* cr, const std::string& text, double size, double cy, double* xb,
-                   double* w) {
-  cairo_save(cr);
-  useFont(cr, Font::Bold, size);
-  cairo_text_extents_t te;
-  cairo_text_extents(cr, text.c_str(), &te);
-  cairo_restore(cr);
-  *xb = te.x_bearing;
-  *w = te.width;
-  return cy - te.height / 2 - te.y_bearing;
-}
-
 }  // namespace
 
 double textWidth(cairo_t* cr, const std::string& text, double size) {
@@ -48,16 +35,16 @@ void label(cairo_t* cr, const std::string& text, double cx, double cy, double si
 
 void labelLeft(cairo_t* cr, const std::string& text, double x, double cy, double size, Rgba fill,
                Rgba fill2, double outline) {
-  double xb, w;
-  double y = baselineFor(cr, text, size, cy, &xb, &w);
-  textAt(cr, text, x + outline - xb, y, textStyle(size, fill, fill2, outline));
+  TextExtent e = measureText(cr, text, Font::Bold, size);
+  textAt(cr, text, x + outline - e.xBearing, cy - e.height / 2 - e.yBearing,
+         textStyle(size, fill, fill2, outline));
 }
 
 void labelRight(cairo_t* cr, const std::string& text, double x, double cy, double size, Rgba fill,
                 Rgba fill2, double outline) {
-  double xb, w;
-  double y = baselineFor(cr, text, size, cy, &xb, &w);
-  textAt(cr, text, x - outline - w - xb, y, textStyle(size, fill, fill2, outline));
+  TextExtent e = measureText(cr, text, Font::Bold, size);
+  textAt(cr, text, x - outline - e.width - e.xBearing, cy - e.height / 2 - e.yBearing,
+         textStyle(size, fill, fill2, outline));
 }
 
 void pill(cairo_t* cr, double x, double y, double w, double h, double r, const Style& st,
@@ -127,15 +114,17 @@ void shieldPath(cairo_t* cr, double cx, double cy, double s) {
   cairo_close_path(cr);
 }
 
-// A stroke with the dark outline around it (two passes).
-void outlinedStroke(cairo_t* cr, Rgba c, double width, double outline) {
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+// A stroke with the dark outline around it (two passes). Leaves round caps set.
+void outlinedStroke(cairo_t* cr, Rgba c, double width, double outline,
+                    cairo_line_cap_t cap = CAIRO_LINE_CAP_ROUND) {
+  cairo_set_line_cap(cr, cap);
   setColour(cr, outlineColour());
   cairo_set_line_width(cr, width + 2 * outline);
   cairo_stroke_preserve(cr);
   setColour(cr, c);
   cairo_set_line_width(cr, width);
   cairo_stroke(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
 }
 
 void drawCoinIcon(cairo_t* cr, const Sources& s, double cx, double cy, double size) {
@@ -257,13 +246,7 @@ void drawMagnet(cairo_t* cr, const Sources& s, double cx, double cy, double size
   cairo_line_to(cr, cx - r, y0);
   cairo_arc_negative(cr, cx, y0, r, M_PI, 0);
   cairo_line_to(cr, cx + r, cy - size * 0.36);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  setColour(cr, outlineColour());
-  cairo_set_line_width(cr, w + 2 * o);
-  cairo_stroke_preserve(cr);
-  setColour(cr, s.col("magnet.red"));
-  cairo_set_line_width(cr, w);
-  cairo_stroke(cr);
+  outlinedStroke(cr, s.col("magnet.red"), w, o, CAIRO_LINE_CAP_BUTT);
   // Metal tips.
   for (int side = -1; side <= 1; side += 2) {
     double x = cx + side * r;
@@ -271,7 +254,6 @@ void drawMagnet(cairo_t* cr, const Sources& s, double cx, double cy, double size
     cairo_rectangle(cr, x - w / 2 - o / 2, cy - size * 0.46, w + o, size * 0.14);
     fillOutlined(cr, s.col("magnet.metal"), o);
   }
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   // Pull lines.
   for (int i = 0; i < 3; ++i) {
     double a = M_PI * (0.3 + 0.2 * i);
@@ -506,14 +488,7 @@ void drawPadlock(cairo_t* cr, const Sources& s, double cx, double cy, double w, 
   cairo_line_to(cr, cx + w * 0.27, by + 4);
   cairo_move_to(cr, cx - w * 0.27, by + 4);
   cairo_line_to(cr, cx - w * 0.27, by);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  setColour(cr, outlineColour());
-  cairo_set_line_width(cr, w * 0.14 + 2 * o);
-  cairo_stroke_preserve(cr);
-  setColour(cr, s.col("lock.shackle"));
-  cairo_set_line_width(cr, w * 0.14);
-  cairo_stroke(cr);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  outlinedStroke(cr, s.col("lock.shackle"), w * 0.14, o, CAIRO_LINE_CAP_BUTT);
   cairo_new_path(cr);
   roundedRect(cr, cx - bw / 2, by, bw, bh, w * 0.12);
   Rgba b = s.col("lock.body");

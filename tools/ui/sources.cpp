@@ -13,9 +13,8 @@ std::string Picture::opt(const std::string& key, const std::string& def) const {
 double Picture::num(const std::string& key, double def) const {
   auto it = opts.find(key);
   if (it == opts.end()) return def;
-  char* end = nullptr;
-  double v = std::strtod(it->second.c_str(), &end);
-  if (it->second.empty() || *end)
+  double v;
+  if (!art::toNumber(it->second, v))
     row.fail("option " + key + "='" + it->second + "' is not a number");
   return v;
 }
@@ -55,12 +54,7 @@ Picture parsePicture(const art::Row& r) {
   p.kind = r.cells[2];
   p.style = r.cells[3];
   p.caption = r.cells[4];
-  for (size_t i = 5; i < r.cells.size(); ++i) {
-    const std::string& c = r.cells[i];
-    size_t eq = c.find('=');
-    if (eq == std::string::npos || eq == 0) r.fail("option '" + c + "' is not key=value");
-    p.opts[c.substr(0, eq)] = c.substr(eq + 1);
-  }
+  p.opts = r.options(5);
   bool png = p.name.size() > 4 && p.name.substr(p.name.size() - 4) == ".png";
   if (!png && !p.jpg()) r.fail(p.name + ": expected a .png or .jpg name");
   if (!drawer(p.kind)) r.fail("unknown kind '" + p.kind + "'");
