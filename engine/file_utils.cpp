@@ -50,26 +50,36 @@ bool FileUtils::isFileExist(const std::string& name) const {
 bool FileUtils::getContents(const std::string& name, std::string& out, size_t maxBytes) const {
   out.clear();
   const std::string full = fullPathForFilename(name);
-  if (full.empty()) return false;
-  std::FILE* f = std::fopen(full.c_str(), "rb");
-  if (!f) return false;
-  char buf[8192];
-  bool ok = true;
+  return !full.empty() && readFile(full, out, maxBytes);
+}
+
+bool FileUtils::readFile(const std::string& fullPath, std::string& out, size_t maxBytes,
+                         std::string* why) {
+  out.clear();
+  std::FILE* f = std::fopen(fullPath.c_str(), "rb");
+  if (!f) {
+    if (why) *why = "cannot open";
+    return false;
+  }
+  char buf[16384];
+  const char* fault = nullptr;
   for (;;) {
     const size_t n = std::fread(buf, 1, sizeof(buf), f);
     if (n == 0) {
-      ok = !std::ferror(f);
+      if (std::ferror(f)) fault = "read error";
       break;
     }
     if (out.size() + n > maxBytes) {
-      ok = false;
+      fault = "file too large";
       break;
     }
     out.append(buf, n);
   }
   std::fclose(f);
-  if (!ok) out.clear();
-  return ok;
+  if (!fault) return true;
+  out.clear();
+  if (why) *why = fault;
+  return false;
 }
 
 }  // namespace eng

@@ -24,6 +24,11 @@ class FileUtils {
   bool getContents(const std::string& name, std::string& out,
                    size_t maxBytes = 16u * 1024u * 1024u) const;
 
+  // Reads a file by its full path into out; false (out empty, why set if
+  // given) when it cannot be opened or read, or is larger than maxBytes.
+  static bool readFile(const std::string& fullPath, std::string& out, size_t maxBytes,
+                       std::string* why = nullptr);
+
   // True for a non-empty relative name none of whose parts is "..".
   static bool isSafeRelativeName(const std::string& name);
   // The folder part of a relative name with its trailing '/', or "".

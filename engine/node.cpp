@@ -3,10 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/bmfont.h"
 #include "engine/scene.h"
@@ -18,14 +16,11 @@ namespace {
 // Shared by every node so that "arrived later" is well defined across parents.
 uint64_t g_arrival = 0;
 
-// Floats go into the dump as the shortest decimal that reads back as the same
-// float, so 0.1f prints as 0.1 and not as its double expansion.
-double jsonFloat(float f) {
-  if (!std::isfinite(f)) return static_cast<double>(f);
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof(buf) - 1, f);
-  *res.ptr = '\0';
-  return std::strtod(buf, nullptr);
+// Draw order among siblings: z, then arrival. (z, arrival) is unique per
+// child, so a plain sort is stable in effect.
+bool drawsBefore(const Node* l, const Node* r) {
+  if (l->getLocalZOrder() != r->getLocalZOrder()) return l->getLocalZOrder() < r->getLocalZOrder();
+  return l->arrivalOrder() < r->arrivalOrder();
 }
 
 }  // namespace
@@ -153,11 +148,7 @@ Scene* Node::getScene() const {
 
 void Node::sortChildrenIfNeeded() {
   if (!childrenDirty_) return;
-  // (z, arrival) is unique per child, so a plain sort is stable in effect.
-  std::sort(children_.begin(), children_.end(), [](const Node* l, const Node* r) {
-    if (l->z_ != r->z_) return l->z_ < r->z_;
-    return l->arrival_ < r->arrival_;
-  });
+  std::sort(children_.begin(), children_.end(), drawsBefore);
   childrenDirty_ = false;
 }
 
@@ -251,8 +242,9 @@ void Node::visit(Renderer& renderer, const Affine& parentToWorld, uint8_t parent
                             ? opacity_
                             : static_cast<uint8_t>((opacity_ * parentOpacity + 127) / 255);
   size_t i = 0;
-  const size_t n = children_.size();
-  for (; i < n && children_[i]->z_ < 0; ++i) children_[i]->visit(renderer, world, parentOpacity);
+  for (; i < children_.size() && children_[i]->z_ < 0; ++i) {
+    children_[i]->visit(renderer, world, parentOpacity);
+  }
   draw(renderer, world, shown);
   for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, parentOpacity);
 }
@@ -267,17 +259,17 @@ void Node::describe(nlohmann::ordered_json& out) const {
   out["class"] = className();
   out["name"] = sanitizeUtf8(name_);
   out["picture"] = sanitizeUtf8(pictureName());
-  out["x"] = jsonFloat(position_.x);
-  out["y"] = jsonFloat(position_.y);
-  out["sceneX"] = jsonFloat(scenePos.x);
-  out["sceneY"] = jsonFloat(scenePos.y);
-  out["w"] = jsonFloat(contentSize_.width);
-  out["h"] = jsonFloat(contentSize_.height);
-  out["anchorX"] = jsonFloat(anchor_.x);
-  out["anchorY"] = jsonFloat(anchor_.y);
-  out["scaleX"] = jsonFloat(scaleX_);
-  out["scaleY"] = jsonFloat(scaleY_);
-  out["rotation"] = jsonFloat(rotation_);
+  out["x"] = shortestDouble(position_.x);
+  out["y"] = shortestDouble(position_.y);
+  out["sceneX"] = shortestDouble(scenePos.x);
+  out["sceneY"] = shortestDouble(scenePos.y);
+  out["w"] = shortestDouble(contentSize_.width);
+  out["h"] = shortestDouble(contentSize_.height);
+  out["anchorX"] = shortestDouble(anchor_.x);
+  out["anchorY"] = shortestDouble(anchor_.y);
+  out["scaleX"] = shortestDouble(scaleX_);
+  out["scaleY"] = shortestDouble(scaleY_);
+  out["rotation"] = shortestDouble(rotation_);
   out["opacity"] = opacity_;
   out["visible"] = visible_;
   out["z"] = z_;
@@ -288,10 +280,7 @@ void Node::describe(nlohmann::ordered_json& out) const {
   nlohmann::ordered_json kids = nlohmann::ordered_json::array();
   // Draw order, without disturbing the real list (this is const).
   std::vector<const Node*> order(children_.begin(), children_.end());
-  std::sort(order.begin(), order.end(), [](const Node* l, const Node* r) {
-    if (l->z_ != r->z_) return l->z_ < r->z_;
-    return l->arrival_ < r->arrival_;
-  });
+  std::sort(order.begin(), order.end(), drawsBefore);
   for (const Node* c : order) {
     nlohmann::ordered_json child;
     c->describe(child);

@@ -2,10 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
-
 #include "engine/renderer.h"
 #include "engine/texture.h"
 
@@ -50,12 +46,7 @@ Rect ProgressTimer::shownRect() const {
 }
 
 void ProgressTimer::inspectExtra(nlohmann::ordered_json& out) const {
-  // The shortest decimal that reads back as the same float, as the node's own
-  // numbers are printed.
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof(buf) - 1, percent_);
-  *res.ptr = '\0';
-  out["percent"] = std::strtod(buf, nullptr);
+  out["percent"] = shortestDouble(percent_);
 }
 
 void ProgressTimer::draw(Renderer& renderer, const Affine& m, uint8_t opacity) {

@@ -1,6 +1,3 @@
-// ref.h uses size_t without including <cstddef>.
-#include <cstddef>
-
 #include "engine/ref.h"
 
 #include <atomic>

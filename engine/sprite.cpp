@@ -7,6 +7,15 @@
 
 namespace eng {
 
+namespace {
+// All of the picture, or nothing when there is none.
+Rect wholeOf(const Texture* texture) {
+  return texture ? Rect(0, 0, static_cast<float>(texture->width()),
+                        static_cast<float>(texture->height()))
+                 : Rect();
+}
+}  // namespace
+
 Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
 
 Sprite* Sprite::create(const std::string& file) {
@@ -36,9 +45,7 @@ bool Sprite::initWithFile(const std::string& file) {
 }
 
 bool Sprite::initWithTexture(std::shared_ptr<Texture> texture) {
-  const Rect whole = texture ? Rect(0, 0, static_cast<float>(texture->width()),
-                                    static_cast<float>(texture->height()))
-                             : Rect();
+  const Rect whole = wholeOf(texture.get());
   return initWithTexture(std::move(texture), whole);
 }
 
@@ -62,9 +69,7 @@ void Sprite::setTextureKeepRect(const std::string& file) {
 void Sprite::setTexture(std::shared_ptr<Texture> texture) {
   texture_ = std::move(texture);
   picture_ = texture_ ? texture_->path() : std::string();
-  setTextureRect(texture_ ? Rect(0, 0, static_cast<float>(texture_->width()),
-                                 static_cast<float>(texture_->height()))
-                          : Rect());
+  setTextureRect(wholeOf(texture_.get()));
 }
 
 void Sprite::setTextureRect(const Rect& rect) {

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -17,16 +18,15 @@ constexpr int kMaxSide = 8192;
 constexpr size_t kMaxFileBytes = 64u * 1024u * 1024u;
 
 uint32_t crc32(const unsigned char* p, size_t n) {
-  static uint32_t table[256];
-  static bool ready = false;
-  if (!ready) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t c = i;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[i] = c;
+      t[i] = c;
     }
-    ready = true;
-  }
+    return t;
+  }();
   uint32_t c = 0xFFFFFFFFu;
   for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
@@ -71,23 +71,7 @@ bool pngIntact(const std::string& data, std::string* why) {
 
 SDL_Surface* loadRgbaSurface(const std::string& fullPath, std::string* error) {
   std::string data;
-  {
-    std::FILE* f = std::fopen(fullPath.c_str(), "rb");
-    if (!f) {
-      if (error) *error = "cannot open";
-      return nullptr;
-    }
-    char buf[16384];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof(buf), f)) > 0 && data.size() <= kMaxFileBytes) {
-      data.append(buf, got);
-    }
-    std::fclose(f);
-  }
-  if (data.size() > kMaxFileBytes) {
-    if (error) *error = "file too large";
-    return nullptr;
-  }
+  if (!FileUtils::readFile(fullPath, data, kMaxFileBytes, error)) return nullptr;
   std::string why;
   if (data.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0 && !pngIntact(data, &why)) {
     if (error) *error = why;

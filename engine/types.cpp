@@ -1,5 +1,10 @@
 #include "engine/types.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
 namespace eng {
 
 const Color3B Color3B::WHITE{255, 255, 255};
@@ -19,6 +24,15 @@ Affine Affine::inverse() const {
   r.tx = (c * ty - d * tx) * inv;
   r.ty = (b * tx - a * ty) * inv;
   return r;
+}
+
+double shortestDouble(float f) {
+  if (!std::isfinite(f)) return static_cast<double>(f);
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof(buf) - 1, f);
+  if (res.ec != std::errc()) return static_cast<double>(f);
+  *res.ptr = '\0';
+  return std::strtod(buf, nullptr);
 }
 
 }  // namespace eng

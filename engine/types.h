@@ -73,6 +73,10 @@ struct Affine {
   static Affine identity() { return {}; }
 };
 
+// The double nearest the shortest decimal that reads back as f, so 0.1f goes
+// into a dump as 0.1 and not as its double expansion.
+double shortestDouble(float f);
+
 // Blend of a drawn picture over what is below it.
 enum class BlendMode { Normal, Additive };
 

@@ -37,8 +37,6 @@ class SdlRenderer final : public Renderer, public TextureBackend {
   }
 
   ~SdlRenderer() override {
-    verts_.clear();
-    idx_.clear();
     for (Texture* t : textures_) {
       if (Texture::Backing* b = t->backingFor(this)) {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(b->handle));
@@ -163,14 +161,10 @@ class SdlRenderer final : public Renderer, public TextureBackend {
   }
 
   void textureGone(Texture* texture, void* handle) override {
-    SDL_Texture* h = static_cast<SDL_Texture*>(handle);
-    if (h == batchTex_) flush();
-    if (h == batchTex_) batchTex_ = nullptr;
     for (TargetEntry& e : targets_) {
       if (e.tex == texture) e = {nullptr, nullptr};
     }
-    SDL_DestroyTexture(h);
-    textures_.erase(texture);
+    destroyHandle(texture, static_cast<SDL_Texture*>(handle));
   }
 
  private:
@@ -261,6 +255,16 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     mappingDirty_ = false;
   }
 
+  // Sends a batch still drawing from h first, then forgets h.
+  void destroyHandle(Texture* t, SDL_Texture* h) {
+    if (h == batchTex_) {
+      flush();
+      batchTex_ = nullptr;
+    }
+    SDL_DestroyTexture(h);
+    textures_.erase(t);
+  }
+
   // This renderer's copy of the texture, made or refreshed as needed.
   SDL_Texture* handleFor(Texture* t, bool asTarget) {
     Texture::Backing* b = t->backingFor(this);
@@ -268,14 +272,8 @@ class SdlRenderer final : public Renderer, public TextureBackend {
       return static_cast<SDL_Texture*>(b->handle);
     }
     if (b) {
-      SDL_Texture* old = static_cast<SDL_Texture*>(b->handle);
-      if (old == batchTex_) {
-        flush();
-        batchTex_ = nullptr;
-      }
-      SDL_DestroyTexture(old);
+      destroyHandle(t, static_cast<SDL_Texture*>(b->handle));
       t->dropBacking(this);
-      textures_.erase(t);
     }
     SDL_Surface* s = t->surface();
     if (!s) return nullptr;

@@ -1,19 +1,23 @@
 // Helpers for the drawing tests: a scratch content folder with generated
-// pictures, and pixels read back as 0xRRGGBBAA.
+// pictures, a fixture that checks no node outlives its test, and pixels read
+// back as 0xRRGGBBAA.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/bmfont.h"
 #include "engine/file_utils.h"
+#include "engine/ref.h"
 #include "engine/texture.h"
 
 namespace drawtest {
@@ -70,6 +74,29 @@ class ScratchDir {
  private:
   std::string path_;
   std::string oldRoot_;
+};
+
+// A scratch content folder per test, and every Ref the test made gone at its
+// end.
+class DrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::AutoreleasePool::drain();
+    live_ = eng::Ref::liveCount();
+    dir_ = std::make_unique<ScratchDir>();
+  }
+  void TearDown() override {
+    eng::AutoreleasePool::drain();
+    releaseDrawing();
+    dir_.reset();
+    EXPECT_EQ(eng::Ref::liveCount(), live_);
+  }
+  // Drops what the test keeps beside the tree (a renderer, a picture), after
+  // the tree is gone and before the content folder and caches are.
+  virtual void releaseDrawing() {}
+
+  std::unique_ptr<ScratchDir> dir_;
+  long live_ = 0;
 };
 
 inline uint8_t red(uint32_t p) { return static_cast<uint8_t>(p >> 24); }

@@ -16,22 +16,13 @@ namespace {
 using drawtest::at;
 using drawtest::near;
 
-class LabelTest : public ::testing::Test {
+class LabelTest : public drawtest::DrawTest {
  protected:
   void SetUp() override {
-    AutoreleasePool::drain();
-    live_ = Ref::liveCount();
-    dir_ = std::make_unique<drawtest::ScratchDir>();
+    DrawTest::SetUp();
     dir_->copyFixture("digits.fnt", "digits.fnt");
     dir_->copyFixture("digits.png", "digits.png");
   }
-  void TearDown() override {
-    AutoreleasePool::drain();
-    dir_.reset();
-    EXPECT_EQ(Ref::liveCount(), live_);
-  }
-  std::unique_ptr<drawtest::ScratchDir> dir_;
-  long live_ = 0;
 };
 
 // digits.fnt: line height 12; digits 5 x 10 with advance 6; space advance 4;

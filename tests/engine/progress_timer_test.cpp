@@ -17,21 +17,12 @@ namespace {
 using drawtest::at;
 using drawtest::near;
 
-class ProgressTimerTest : public ::testing::Test {
+class ProgressTimerTest : public drawtest::DrawTest {
  protected:
   void SetUp() override {
-    AutoreleasePool::drain();
-    live_ = Ref::liveCount();
-    dir_ = std::make_unique<drawtest::ScratchDir>();
+    DrawTest::SetUp();
     dir_->writePng("bar.png", 40, 20, 0x00FF00FF);
   }
-  void TearDown() override {
-    AutoreleasePool::drain();
-    dir_.reset();
-    EXPECT_EQ(Ref::liveCount(), live_);
-  }
-  std::unique_ptr<drawtest::ScratchDir> dir_;
-  long live_ = 0;
 };
 
 TEST_F(ProgressTimerTest, PercentageIsClamped) {

@@ -17,25 +17,16 @@ namespace {
 using drawtest::at;
 using drawtest::near;
 
-class RenderTextureTest : public ::testing::Test {
+class RenderTextureTest : public drawtest::DrawTest {
  protected:
   void SetUp() override {
-    AutoreleasePool::drain();
-    live_ = Ref::liveCount();
-    dir_ = std::make_unique<drawtest::ScratchDir>();
+    DrawTest::SetUp();
     dir_->writePng("dot.png", 4, 4, 0xFFFFFFFF);
     renderer_ = createOffscreenRenderer(200, 200);
     ASSERT_NE(renderer_, nullptr);
   }
-  void TearDown() override {
-    AutoreleasePool::drain();
-    renderer_.reset();
-    dir_.reset();
-    EXPECT_EQ(Ref::liveCount(), live_);
-  }
-  std::unique_ptr<drawtest::ScratchDir> dir_;
+  void releaseDrawing() override { renderer_.reset(); }
   std::unique_ptr<Renderer> renderer_;
-  long live_ = 0;
 };
 
 TEST_F(RenderTextureTest, DrawsASpriteAndReadsItBack) {

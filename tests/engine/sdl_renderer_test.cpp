@@ -88,7 +88,7 @@ class Targets {
   bool video_ = false;
 };
 
-class SdlRendererTest : public ::testing::Test {
+class SdlRendererTest : public drawtest::DrawTest {
  protected:
   // One window for the whole suite: opening GL contexts is slow.
   static void SetUpTestSuite() { targets_ = new Targets(); }
@@ -97,18 +97,11 @@ class SdlRendererTest : public ::testing::Test {
     targets_ = nullptr;
   }
   void SetUp() override {
-    AutoreleasePool::drain();
-    live_ = Ref::liveCount();
-    dir_ = std::make_unique<drawtest::ScratchDir>();
+    DrawTest::SetUp();
     picture_ = quarters();
     ASSERT_FALSE(targets().empty());
   }
-  void TearDown() override {
-    AutoreleasePool::drain();
-    picture_.reset();
-    dir_.reset();
-    EXPECT_EQ(Ref::liveCount(), live_);
-  }
+  void releaseDrawing() override { picture_.reset(); }
   static std::vector<Targets::Entry>& targets() { return targets_->all(); }
 
   static std::vector<uint32_t> drawOne(Renderer& r, Node* n) {
@@ -131,9 +124,7 @@ class SdlRendererTest : public ::testing::Test {
   }
 
   static Targets* targets_;
-  std::unique_ptr<drawtest::ScratchDir> dir_;
   std::shared_ptr<Texture> picture_;
-  long live_ = 0;
 };
 
 Targets* SdlRendererTest::targets_ = nullptr;

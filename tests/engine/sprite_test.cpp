@@ -22,12 +22,10 @@ namespace {
 using drawtest::at;
 using drawtest::near;
 
-class SpriteTest : public ::testing::Test {
+class SpriteTest : public drawtest::DrawTest {
  protected:
   void SetUp() override {
-    AutoreleasePool::drain();
-    live_ = Ref::liveCount();
-    dir_ = std::make_unique<drawtest::ScratchDir>();
+    DrawTest::SetUp();
     dir_->writePng("red8x4.png", 8, 4, 0xFF0000FF);
     dir_->writePng("white16.png", 16, 16, 0xFFFFFFFF);
     dir_->writePng("white40.png", 40, 40, 0xFFFFFFFF);
@@ -38,11 +36,6 @@ class SpriteTest : public ::testing::Test {
     SDL_FillRect(s, &left, 0xFF0000FF);
     IMG_SavePNG(s, dir_->full("halves.png").c_str());
     SDL_FreeSurface(s);
-  }
-  void TearDown() override {
-    AutoreleasePool::drain();
-    dir_.reset();
-    EXPECT_EQ(Ref::liveCount(), live_);
   }
 
   // A 240 x 400 target showing the 480 x 800 design frame.
@@ -63,9 +56,6 @@ class SpriteTest : public ::testing::Test {
     n->visit(r, Affine::identity(), 255);
     r.flush();
   }
-
-  std::unique_ptr<drawtest::ScratchDir> dir_;
-  long live_ = 0;
 };
 
 TEST_F(SpriteTest, MissingPictureGivesAnEmptySprite) {
