@@ -1,10 +1,8 @@
 #include "engine/action.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "engine/node.h"
@@ -12,16 +10,6 @@
 #include "engine/sprite.h"
 
 namespace eng {
-
-double secondsFromFloat(float seconds) {
-  if (!std::isfinite(seconds)) return seconds;
-  // The shortest decimal that reads back as the same float.
-  char buf[48];
-  const auto res = std::to_chars(buf, buf + sizeof buf - 1, seconds);
-  if (res.ec != std::errc()) return seconds;
-  *res.ptr = '\0';
-  return std::strtod(buf, nullptr);
-}
 
 namespace {
 
@@ -55,13 +43,12 @@ void Action::stop() { stopped_ = true; }
 void ActionInterval::startWithTarget(Node* target) {
   Action::startWithTarget(target);
   elapsed_ = 0;
-  reached_ = duration_ - timeTolerance(duration_);
 }
 
 double ActionInterval::step(double dt) {
   if (done_) return dt;
   elapsed_ += dt;
-  if (elapsed_ >= reached_) {
+  if (spanReached(elapsed_, duration_)) {
     done_ = true;
     update(1.0);
     return std::max(0.0, elapsed_ - duration_);

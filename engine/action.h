@@ -19,10 +19,15 @@ class Node;
 
 // Seconds given as a float, read as the decimal the caller wrote: 0.1f is
 // taken as 0.1, not 0.100000001, so 6 frames of 1/60 s reach it exactly.
-double secondsFromFloat(float seconds);
+inline double secondsFromFloat(float seconds) { return shortestDouble(seconds); }
 // How close to its end a span of time counts as reached: sums of 1/60 drift by
 // far less, and a whole frame is far more.
 inline double timeTolerance(double span) { return 1e-9 + span * 2e-7; }
+// Whether `elapsed` counts as the end of `span`; an endless span is never
+// reached.
+inline bool spanReached(double elapsed, double span) {
+  return elapsed >= span - timeTolerance(span);
+}
 
 class Action : public Ref {
  public:
@@ -83,7 +88,6 @@ class ActionInterval : public FiniteTimeAction {
   // t is exactly 1.0 in the step that ends the action.
   virtual void update(double t) { (void)t; }
   double elapsed_ = 0;
-  double reached_ = 0;  // elapsed time that counts as the end
 };
 
 // Happens at once when reached.

@@ -48,7 +48,6 @@ void Director::replaceScene(Scene* scene) {
 
 void Director::setNextScene() {
   RefPtr<Scene> next = std::move(next_);
-  next_.reset();
   if (!next || next.get() == running_.get()) return;
   RefPtr<Scene> old = running_;
   auto* oldFade = old && old->isTransition() ? static_cast<TransitionFade*>(old.get()) : nullptr;
@@ -153,16 +152,9 @@ void Director::deliverInput() {
           flush();
         }
         int id = 0;
-        for (bool used = true; used;) {
-          used = false;
-          for (const auto& kv : touches_) {
-            if (kv.second->getId() == id) {
-              used = true;
-              ++id;
-              break;
-            }
-          }
-        }
+        while (std::any_of(touches_.begin(), touches_.end(),
+                           [id](const auto& kv) { return kv.second->getId() == id; }))
+          ++id;
         auto fresh = std::make_unique<Touch>(id, q.location);
         touch = fresh.get();
         touches_[q.id] = std::move(fresh);
@@ -218,7 +210,6 @@ void Director::runOnMainThread(std::function<void()> fn) {
 void Director::reset() {
   next_.reset();
   RefPtr<Scene> old = std::move(running_);
-  running_.reset();
   if (old) {
     old->onExit();
     old->cleanup();

@@ -196,22 +196,19 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
     for (Impl::Rec* r : single) {
       if (!Impl::active(*r, scene)) continue;
       auto* l = static_cast<EventListenerTouchOneByOne*>(r->listener);
-      switch (phase) {
-        case TouchPhase::Began:
-          if (auto fn = l->onTouchBegan; fn && fn(touch, &event) && !claims(l, touch->getId())) {
-            l->claimed.push_back(touch->getId());
-          }
-          break;
-        case TouchPhase::Moved:
-          if (auto fn = l->onTouchMoved; fn && claims(l, touch->getId())) fn(touch, &event);
-          break;
-        case TouchPhase::Ended:
-          if (auto fn = l->onTouchEnded; fn && claims(l, touch->getId())) fn(touch, &event);
-          break;
-        case TouchPhase::Cancelled:
-          if (auto fn = l->onTouchCancelled; fn && claims(l, touch->getId())) fn(touch, &event);
-          break;
+      const int id = touch->getId();
+      // Copies: a handler may replace the listener's handlers while it runs.
+      if (phase == TouchPhase::Began) {
+        if (auto fn = l->onTouchBegan; fn && fn(touch, &event) && !claims(l, id)) {
+          l->claimed.push_back(id);
+        }
+        continue;
       }
+      if (!claims(l, id)) continue;
+      auto fn = phase == TouchPhase::Moved   ? l->onTouchMoved
+                : phase == TouchPhase::Ended ? l->onTouchEnded
+                                             : l->onTouchCancelled;
+      if (fn) fn(touch, &event);
     }
   }
   if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
@@ -230,22 +227,11 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
   for (Impl::Rec* r : all) {
     if (!Impl::active(*r, scene)) continue;
     auto* l = static_cast<EventListenerTouchAllAtOnce*>(r->listener);
-    // Copies: a handler may replace the listener's handlers while it runs.
-    std::function<void(const std::vector<Touch*>&, Event*)> fn;
-    switch (phase) {
-      case TouchPhase::Began:
-        fn = l->onTouchesBegan;
-        break;
-      case TouchPhase::Moved:
-        fn = l->onTouchesMoved;
-        break;
-      case TouchPhase::Ended:
-        fn = l->onTouchesEnded;
-        break;
-      case TouchPhase::Cancelled:
-        fn = l->onTouchesCancelled;
-        break;
-    }
+    // A copy, as above.
+    auto fn = phase == TouchPhase::Began   ? l->onTouchesBegan
+              : phase == TouchPhase::Moved ? l->onTouchesMoved
+              : phase == TouchPhase::Ended ? l->onTouchesEnded
+                                           : l->onTouchesCancelled;
     if (fn) fn(touches, &event);
   }
   --im.dispatching;

@@ -4,9 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,16 +87,6 @@ void printUsage(std::FILE* to, const GameHooks& hooks) {
   }
 }
 
-bool parseIntArg(const std::string& s, long lo, long hi, int& out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long v = std::strtol(s.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
 // Fills `o`; on a bad flag returns false with `error` set.
 bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -146,11 +134,12 @@ bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::s
       if (!needValue(v)) return false;
       size_t colon = v.find(':');
       std::string name = v.substr(0, colon);
-      if (colon != std::string::npos &&
-          !parseIntArg(v.substr(colon + 1), INT_MIN, INT_MAX, o.startArg)) {
+      long long n = o.startArg;
+      if (colon != std::string::npos && !parseInt(v.substr(colon + 1), INT_MIN, INT_MAX, n)) {
         error = "--start " + v + ": the argument after ':' must be an integer";
         return false;
       }
+      o.startArg = static_cast<int>(n);
       if (!hooks.scenes.count(name)) {
         error = "--start: no scene named \"" + name + "\"";
         return false;
@@ -172,22 +161,20 @@ bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::s
       o.assets = v;
     } else if (arg == "--zoom") {
       if (!needValue(v)) return false;
-      errno = 0;
-      char* end = nullptr;
-      double z = std::strtod(v.c_str(), &end);
-      if (v.empty() || errno != 0 || *end != '\0' || !std::isfinite(z) || z <= 0 || z > 16) {
+      double z = 0;
+      if (!parseNumber(v, z) || z <= 0 || z > 16) {
         error = "--zoom " + v + ": expected a number above 0 and at most 16";
         return false;
       }
       o.zoom = static_cast<float>(z);
     } else if (arg == "--grant-coins") {
       if (!needValue(v)) return false;
-      int n = 0;
-      if (!parseIntArg(v, 0, INT_MAX, n)) {
+      long long n = 0;
+      if (!parseInt(v, 0, INT_MAX, n)) {
         error = "--grant-coins " + v + ": expected a whole number of coins";
         return false;
       }
-      o.grantCoins = n;
+      o.grantCoins = static_cast<int>(n);
     } else {
       error = "unknown option " + std::string(argv[i]);
       return false;

@@ -107,7 +107,7 @@ void Scheduler::runTimer(Timer& t, double dt) {
   for (;;) {
     const bool first = t.fired == 0 && t.delay > 0;
     const double due = first ? t.delay : t.interval;
-    if (t.elapsed + timeTolerance(due) < due) return;
+    if (!spanReached(t.elapsed, due)) return;
     // Reached within rounding counts as reached; the shortfall is not owed
     // to the next interval, or a 1/60 s timer given as a float would slip.
     t.elapsed = std::max(0.0, t.elapsed - due);

@@ -37,16 +37,12 @@ void TransitionFade::cleanup() {
   in_.reset();
 }
 
-RefPtr<Scene> TransitionFade::takeInScene() {
-  RefPtr<Scene> in = std::move(in_);
-  in_.reset();
-  return in;
-}
+RefPtr<Scene> TransitionFade::takeInScene() { return std::move(in_); }
 
 void TransitionFade::update(float dt) {
   if (finished_) return;
   elapsed_ += static_cast<double>(dt);
-  if (elapsed_ + timeTolerance(duration_) < duration_) return;
+  if (!spanReached(elapsed_, duration_)) return;
   finished_ = true;
   Director* d = Director::getInstance();
   if (d->getRunningScene() == this && in_) d->replaceScene(in_.get());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -65,26 +66,6 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
   return true;
 }
 
-bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(s.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-  out = v;
-  return true;
-}
-
-bool parseNumber(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-  out = v;
-  return true;
-}
-
 bool visibleWithAncestors(const Node* n) {
   for (; n; n = n->getParent())
     if (!n->isVisible()) return false;
@@ -112,6 +93,26 @@ void walkDrawOrder(Node* n, const std::function<void(Node*)>& fn) {
 }
 
 }  // namespace
+
+bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
 
 Harness::Harness(const GameHooks& hooks, std::ostream& out, std::ostream& err)
     : hooks_(hooks), out_(out), err_(err) {}
@@ -203,8 +204,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     d->queueKey(code, false);
   } else if (cmd == "purchase") {
     long long a = 0, b = 0;
-    const long long lo = -2147483648LL, hi = 2147483647LL;
-    if (args != 2 || !parseInt(w[1], lo, hi, a) || !parseInt(w[2], lo, hi, b))
+    if (args != 2 || !parseInt(w[1], INT_MIN, INT_MAX, a) || !parseInt(w[2], INT_MIN, INT_MAX, b))
       return usage("purchase A B (integers)");
     if (!hooks_.purchase) return fail(lineNo, "purchase: this game takes no purchase results");
     // The host calls in on a thread of its own; the game must carry it over.
@@ -223,7 +223,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     SettingsStore* s = SettingsStore::getInstance();
     if (w[1] == "int") {
       long long v = 0;
-      if (!parseInt(w[3], -2147483648LL, 2147483647LL, v))
+      if (!parseInt(w[3], INT_MIN, INT_MAX, v))
         return fail(lineNo, "set int: " + w[3] + " is not a 32-bit integer");
       s->setIntegerForKey(w[2], static_cast<int>(v));
     } else if (w[1] == "bool") {

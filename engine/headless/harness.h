@@ -11,6 +11,12 @@ namespace eng {
 
 class Node;
 
+// The whole of `s` as a number, for script words and command-line flags:
+// false for empty text, trailing characters, overflow or a value out of range.
+bool parseInt(const std::string& s, long long lo, long long hi, long long& out);
+// Finite values only.
+bool parseNumber(const std::string& s, double& out);
+
 class Harness {
  public:
   // Exit code for a script error.

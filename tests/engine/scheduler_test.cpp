@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,21 @@ TEST_F(SchedulerTest, DelayRepeatAndOnce) {
   EXPECT_FALSE(n->isScheduled("r"));
   EXPECT_FALSE(n->isScheduled("o"));
   EXPECT_EQ(director()->getScheduler()->timerCount(), 0u);
+}
+
+// An endless interval or delay is never reached; it must not fire (or spin
+// firing within one frame).
+TEST_F(SchedulerTest, EndlessIntervalOrDelayNeverFires) {
+  const float inf = std::numeric_limits<float>::infinity();
+  Node* n = addNode();
+  int count = 0;
+  n->schedule([&](float) { ++count; }, inf, "interval");
+  n->schedule([&](float) { ++count; }, 0.1f, "delay", Scheduler::kRepeatForever, inf);
+  n->scheduleOnce([&](float) { ++count; }, inf, "once");
+  frames(120);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(n->isScheduled("interval"));
+  EXPECT_TRUE(n->isScheduled("once"));
 }
 
 TEST_F(SchedulerTest, UnscheduleFromInsideCallBacks) {
