@@ -181,22 +181,10 @@ void engineFrame(Renderer& r) {
 
 // The engine's own share: walking the tree and building vertices, into a
 // renderer that drops them.
-class NullRenderer : public Renderer {
+class SinkRenderer : public NullRenderer {
  public:
-  std::string name() const override { return "null"; }
-  bool isSoftware() const override { return true; }
-  void setLogicalSize(Size) override {}
-  Size getLogicalSize() const override { return Size(kW, kH); }
-  void getOutputSize(int& w, int& h) const override { w = kW, h = kH; }
-  void clear(Color4B) override {}
   void drawTriangles(Texture*, const Vertex* v, int count, BlendMode) override { sink(v, count); }
   void drawQuads(Texture*, const Vertex* v, int quads, BlendMode) override { sink(v, 4 * quads); }
-  void flush() override {}
-  void present() override {}
-  std::shared_ptr<Texture> createTargetTexture(int, int) override { return nullptr; }
-  bool pushTarget(Texture*) override { return false; }
-  void popTarget() override {}
-  bool readPixels(std::vector<uint32_t>&, int&, int&) override { return false; }
 
  private:
   void sink(const Vertex* v, int n) {
@@ -207,7 +195,8 @@ class NullRenderer : public Renderer {
 };
 
 void BM_Engine_TreeOnly(benchmark::State& state) {
-  NullRenderer r;
+  SinkRenderer r;
+  r.setLogicalSize(Size(kW, kH));
   for (auto _ : state) engineFrame(r);
 }
 

@@ -63,4 +63,30 @@ class Renderer {
   int drawCalls_ = 0;
 };
 
+// Draws nothing: a frame of the logical size with no pixels and no targets.
+// Tests and benches override the calls they want to watch.
+class NullRenderer : public Renderer {
+ public:
+  std::string name() const override { return "null"; }
+  bool isSoftware() const override { return true; }
+  void setLogicalSize(Size s) override { size_ = s; }
+  Size getLogicalSize() const override { return size_; }
+  void getOutputSize(int& w, int& h) const override {
+    w = static_cast<int>(size_.width);
+    h = static_cast<int>(size_.height);
+  }
+  void clear(Color4B) override {}
+  void drawTriangles(Texture*, const Vertex*, int, BlendMode) override {}
+  void drawQuads(Texture*, const Vertex*, int, BlendMode) override {}
+  void flush() override {}
+  void present() override {}
+  std::shared_ptr<Texture> createTargetTexture(int, int) override { return nullptr; }
+  bool pushTarget(Texture*) override { return false; }
+  void popTarget() override {}
+  bool readPixels(std::vector<uint32_t>&, int&, int&) override { return false; }
+
+ private:
+  Size size_{480, 800};
+};
+
 }  // namespace eng

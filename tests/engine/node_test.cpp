@@ -15,22 +15,8 @@ namespace eng {
 namespace {
 
 // Records which nodes drew, in order; draws nothing.
-class OrderRenderer : public Renderer {
+class OrderRenderer : public NullRenderer {
  public:
-  std::string name() const override { return "order"; }
-  bool isSoftware() const override { return true; }
-  void setLogicalSize(Size) override {}
-  Size getLogicalSize() const override { return Size(480, 800); }
-  void getOutputSize(int& w, int& h) const override { w = 480, h = 800; }
-  void clear(Color4B) override {}
-  void drawTriangles(Texture*, const Vertex*, int, BlendMode) override {}
-  void drawQuads(Texture*, const Vertex*, int, BlendMode) override {}
-  void flush() override {}
-  void present() override {}
-  std::shared_ptr<Texture> createTargetTexture(int, int) override { return nullptr; }
-  bool pushTarget(Texture*) override { return false; }
-  void popTarget() override {}
-  bool readPixels(std::vector<uint32_t>&, int&, int&) override { return false; }
   std::vector<std::string> drawn;
 };
 

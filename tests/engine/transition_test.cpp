@@ -16,16 +16,8 @@ using enginetest::TrackedScene;
 namespace {
 
 // Records what is drawn: the scenes' probes and the fade's black quads.
-class RecordingRenderer : public Renderer {
+class RecordingRenderer : public NullRenderer {
  public:
-  std::string name() const override { return "recording"; }
-  bool isSoftware() const override { return true; }
-  void setLogicalSize(Size s) override { size_ = s; }
-  Size getLogicalSize() const override { return size_; }
-  void getOutputSize(int& w, int& h) const override {
-    w = 480;
-    h = 800;
-  }
   void clear(Color4B) override { ++clears; }
   void drawTriangles(Texture* texture, const Vertex* v, int count, BlendMode) override {
     if (!texture && count == 6) {
@@ -45,19 +37,9 @@ class RecordingRenderer : public Renderer {
       EXPECT_EQ(v[0].color.r, 0);
     }
   }
-  void drawQuads(Texture*, const Vertex*, int, BlendMode) override {}
-  void flush() override {}
-  void present() override {}
-  std::shared_ptr<Texture> createTargetTexture(int, int) override { return nullptr; }
-  bool pushTarget(Texture*) override { return false; }
-  void popTarget() override {}
-  bool readPixels(std::vector<uint32_t>&, int&, int&) override { return false; }
 
   int clears = 0;
   std::vector<int> shades;
-
- private:
-  Size size_{480, 800};
 };
 
 struct Probe : Node {
