@@ -94,29 +94,18 @@ struct EventDispatcher::Impl {
     }
     if (out.empty()) return out;
     long next = 0;
-    walk(scene, order, next);
+    // Numbers the nodes in draw order; later is more in front.
+    scene->visitInDrawOrder([&](Node* n) {
+      auto it = order.find(n);
+      if (it != order.end()) it->second = next;
+      ++next;
+    });
     std::stable_sort(out.begin(), out.end(), [&](const Rec* a, const Rec* b) {
       const long ia = order[a->node], ib = order[b->node];
       if (ia != ib) return ia > ib;
       return a->seq > b->seq;
     });
     return out;
-  }
-
-  // Numbers nodes in draw order: children below 0, the node, the rest.
-  static void walk(const Node* n, std::unordered_map<const Node*, long>& order, long& next) {
-    std::vector<const Node*> kids(n->getChildren().begin(), n->getChildren().end());
-    std::sort(kids.begin(), kids.end(), [](const Node* l, const Node* r) {
-      if (l->getLocalZOrder() != r->getLocalZOrder())
-        return l->getLocalZOrder() < r->getLocalZOrder();
-      return l->arrivalOrder() < r->arrivalOrder();
-    });
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) walk(kids[i], order, next);
-    auto it = order.find(n);
-    if (it != order.end()) it->second = next;
-    ++next;
-    for (; i < kids.size(); ++i) walk(kids[i], order, next);
   }
 };
 

@@ -27,6 +27,20 @@ bool drawsBefore(const Node* l, const Node* r) {
 
 Node::Node() = default;
 
+std::vector<Node*> Node::getChildrenInDrawOrder() const {
+  std::vector<Node*> order = children_;
+  std::sort(order.begin(), order.end(), drawsBefore);
+  return order;
+}
+
+void Node::visitInDrawOrder(const std::function<void(Node*)>& fn) {
+  std::vector<Node*> kids = getChildrenInDrawOrder();
+  size_t i = 0;
+  for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) kids[i]->visitInDrawOrder(fn);
+  fn(this);
+  for (; i < kids.size(); ++i) kids[i]->visitInDrawOrder(fn);
+}
+
 Node* Node::create() {
   Node* n = new Node();
   n->autorelease();
@@ -278,10 +292,7 @@ void Node::describe(nlohmann::ordered_json& out) const {
   out["paused"] = paused_;
   inspectExtra(out);
   nlohmann::ordered_json kids = nlohmann::ordered_json::array();
-  // Draw order, without disturbing the real list (this is const).
-  std::vector<const Node*> order(children_.begin(), children_.end());
-  std::sort(order.begin(), order.end(), drawsBefore);
-  for (const Node* c : order) {
+  for (const Node* c : getChildrenInDrawOrder()) {
     nlohmann::ordered_json child;
     c->describe(child);
     kids.push_back(std::move(child));

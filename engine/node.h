@@ -83,6 +83,12 @@ class Node : public Ref {
   Node* getParent() const { return parent_; }
   const std::vector<Node*>& getChildren() const { return children_; }
   size_t getChildrenCount() const { return children_.size(); }
+  // The children as they are drawn: by z, equal z in arrival order. A copy, so
+  // it is safe while the tree changes.
+  std::vector<Node*> getChildrenInDrawOrder() const;
+  // Calls fn on this node and its subtree in the order they are drawn:
+  // children below 0, the node, the rest.
+  void visitInDrawOrder(const std::function<void(Node*)>& fn);
   Node* getChildByTag(int tag) const;
   Node* getChildByName(const std::string& name) const;
   // Clean-up stops the node's actions, timers and listeners, and its children's.

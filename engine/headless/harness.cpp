@@ -72,26 +72,6 @@ bool visibleWithAncestors(const Node* n) {
   return true;
 }
 
-// Children in draw order: by z, equal z in arrival order.
-std::vector<Node*> inDrawOrder(const Node* n) {
-  std::vector<Node*> kids = n->getChildren();
-  std::stable_sort(kids.begin(), kids.end(), [](const Node* a, const Node* b) {
-    if (a->getLocalZOrder() != b->getLocalZOrder())
-      return a->getLocalZOrder() < b->getLocalZOrder();
-    return a->arrivalOrder() < b->arrivalOrder();
-  });
-  return kids;
-}
-
-// Visits the tree in the order it is drawn: children below 0, the node, the rest.
-void walkDrawOrder(Node* n, const std::function<void(Node*)>& fn) {
-  std::vector<Node*> kids = inDrawOrder(n);
-  size_t i = 0;
-  for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) walkDrawOrder(kids[i], fn);
-  fn(n);
-  for (; i < kids.size(); ++i) walkDrawOrder(kids[i], fn);
-}
-
 }  // namespace
 
 bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
@@ -145,7 +125,7 @@ Node* Harness::findButton(const std::string& name) {
   Scene* scene = Director::getInstance()->getRunningScene();
   if (!scene) return nullptr;
   Node* found = nullptr;
-  walkDrawOrder(scene, [&](Node* n) {
+  scene->visitInDrawOrder([&](Node* n) {
     if (n->isPushButton() && (n->getName() == name || n->pictureName() == name) &&
         visibleWithAncestors(n))
       found = n;  // later in draw order is further in front
