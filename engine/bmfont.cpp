@@ -1,12 +1,12 @@
 #include "engine/bmfont.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_set>
 #include <utility>
 
 #include "engine/file_utils.h"
+#include "engine/parse.h"
 #include "engine/texture.h"
 
 namespace eng {
@@ -62,13 +62,8 @@ Line tokenize(const std::string& s) {
 
 // Strict decimal integer in [lo, hi]; "12abc", "", "1e3" and overflow fail.
 bool parseInt(const std::string* text, long lo, long hi, int& out) {
-  if (!text || text->empty()) return false;
-  const char* begin = text->c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(begin, &end, 10);
-  if (errno != 0 || end == begin || *end != '\0') return false;
-  if (v < lo || v > hi) return false;
+  long long v = 0;
+  if (!text || !eng::parseInt(*text, lo, hi, v)) return false;
   out = static_cast<int>(v);
   return true;
 }

@@ -19,6 +19,7 @@
 #include "engine/file_utils.h"
 #include "engine/headless/harness.h"
 #include "engine/headless/recording_audio.h"
+#include "engine/parse.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/sdl/sdl_view.h"

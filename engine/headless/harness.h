@@ -5,17 +5,12 @@
 #include <iosfwd>
 #include <string>
 
+#include "engine/parse.h"
 #include "engine/runner.h"
 
 namespace eng {
 
 class Node;
-
-// The whole of `s` as a number, for script words and command-line flags:
-// false for empty text, trailing characters, overflow or a value out of range.
-bool parseInt(const std::string& s, long long lo, long long hi, long long& out);
-// Finite values only.
-bool parseNumber(const std::string& s, double& out);
 
 class Harness {
  public:
