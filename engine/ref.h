@@ -39,14 +39,6 @@ class AutoreleasePool {
   static size_t pending();
 };
 
-// Allocates T, hands it to the pool and returns it: the usual static factory.
-template <class T, class... A>
-T* autoreleased(A&&... args) {
-  T* obj = new T(std::forward<A>(args)...);
-  obj->autorelease();
-  return obj;
-}
-
 // An owning handle for engine code that keeps an object outside the scene graph.
 template <class T>
 class RefPtr {
