@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "battle/game_scene.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/view.h"
 #include "menus/game_begin.h"
 #include "menus/home_scene.h"
 #include "shell/desktop_host.h"
+#include "shell/scene_table.h"
 #include "shell/tavik_jni_helper.h"
 
 // A coin grant still waiting must not outlive the game it would be paid into.
@@ -42,8 +44,11 @@ eng::GameHooks makeGameHooks() {
     std::fprintf(stderr, "pelvaro: starting\n");
     return new AppDelegate();
   };
-  hooks.scenes["GameBegin"] = [](int) -> eng::Scene* { return GameBegin::scene(); };
-  hooks.scenes["HomeScene"] = [](int) -> eng::Scene* { return HomeScene::scene(); };
+  SceneTable::add(SceneName::kGameBegin, [](int) -> eng::Scene* { return GameBegin::scene(); });
+  SceneTable::add(SceneName::kHomeScene, [](int) -> eng::Scene* { return HomeScene::scene(); });
+  SceneTable::add(SceneName::kGameScene, [](int) -> eng::Scene* { return GameScene::scene(); });
+  for (const std::string& name : SceneTable::names())
+    hooks.scenes[name] = [name](int arg) { return SceneTable::build(name, arg); };
   hooks.hostCalls = [] { return DesktopHost::shared()->calls(); };
   hooks.purchase = [](int a, int b) { TAVIKJniHelper::onSMSResultCallback(a, b); };
   hooks.grantCoins = [](int coins) { DesktopHost::shared()->setGrantCoins(coins); };
