@@ -66,8 +66,10 @@ TEST_F(AppDelegateTest, DesktopRunOpensAHalfSizeWindow) {
 TEST(GameHooksTest, NamesTheMenuScenesAndFeedsTheDesktopHost) {
   eng::GameHooks hooks = makeGameHooks();
   EXPECT_TRUE(hooks.makeApplication);
-  EXPECT_EQ(hooks.scenes.count("GameBegin"), 1u);
-  EXPECT_EQ(hooks.scenes.count("HomeScene"), 1u);
+  for (const char* name :
+       {"GameBegin", "HomeScene", "ChooseGameType", "ChooseMapScene", "ChooseCharacterScene",
+        "ShopScene", "GameScene", "HelpScene", "GameEnd"})
+    EXPECT_EQ(hooks.scenes.count(name), 1u) << name;
   DesktopHost::shared()->clear();
   TAVIKJniHelper::showTop();
   EXPECT_EQ(hooks.hostCalls().size(), 1u);
