@@ -239,20 +239,35 @@ TEST_F(TickTest, ALaserMonsterAtZeroDiesTheNextFrame) {
 }
 
 TEST_F(TickTest, ABossHitDrawsOnceForItsCoinAndItsBarCountsFromItsKind) {
-  GameScene* s = startQuiet(Vec2(240, 100), "PlayFree");
-  Monster* boss = monster(Vec2(240, 500), 1300, 1, true);
-  playerBullet(Vec2(240, 500), 30);
-  playerBullet(Vec2(250, 500), 20);
-  srand48(7);
-  s->update(1.0f / 60);
-  EXPECT_EQ(boss->getMonsterBlood(), 1250);
-  EXPECT_FLOAT_EQ(barPercent(boss), 1250.0f / 1300 * 100);
-  // One draw per hit that does not kill, none for an ordinary monster.
-  const long after = lrand48();
-  srand48(7);
-  lrand48();
-  lrand48();
-  EXPECT_EQ(after, lrand48());
+  // Over a run of seeds both ways of the draw come up: a hit draws once, and on
+  // an odd draw the coin drop draws its own.
+  int drops = 0;
+  for (long seed = 1; seed <= 12; ++seed) {
+    GameScene* s = startQuiet(Vec2(240, 100), "PlayFree");
+    Monster* boss = monster(Vec2(240, 500), 1300, 1, true);
+    playerBullet(Vec2(240, 500), 30);
+    playerBullet(Vec2(250, 500), 20);
+    srand48(seed);
+    s->update(1.0f / 60);
+    EXPECT_EQ(boss->getMonsterBlood(), 1250);
+    EXPECT_FLOAT_EQ(barPercent(boss), 1250.0f / 1300 * 100);
+    const long next = lrand48();
+
+    // The same draws replayed: the hit's, then the drop's own when it is odd.
+    srand48(seed);
+    size_t coins = 0;
+    for (int hit = 0; hit < 2; ++hit) {
+      if (lrand48() % 2 != 1) continue;
+      ++drops;
+      if (lrand48() % 3 != 1) continue;
+      ++coins;
+      for (int i = 0; i < 3; ++i) lrand48();
+    }
+    EXPECT_EQ(s->coins.size(), coins) << seed;
+    EXPECT_EQ(next, lrand48()) << seed;
+  }
+  EXPECT_GT(drops, 0);
+  EXPECT_LT(drops, 24);
 }
 
 TEST_F(TickTest, AFreePlayBossDeathOnlyFreesTheNextBoss) {
