@@ -199,19 +199,33 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     if (args != 1 || !parseInt(w[1], -(1LL << 62), 1LL << 62, n)) return usage("seed N");
     srand48(static_cast<long>(n));
   } else if (cmd == "dump") {
-    if (args != 0) return usage("dump");
+    // "dump fields" leaves the tree out; "dump node NAME" gives only the subtree
+    // of the first node of that name in draw order (null if there is none).
+    const bool whole = args == 0;
+    const bool fieldsOnly = args == 1 && w[1] == "fields";
+    const bool oneNode = args == 2 && w[1] == "node";
+    if (!whole && !fieldsOnly && !oneNode) return usage("dump [fields | node NAME]");
     Json j = Json::object();
     j["frame"] = d->getTotalFrames();
     Scene* scene = d->getRunningScene();
-    Json fields = Json::object();
-    Json root = nullptr;
-    if (scene) {
-      scene->inspectFields(fields);
-      scene->describe(root);
-    }
     j["scene"] = scene ? Json(scene->className()) : Json(nullptr);
-    j["fields"] = std::move(fields);
-    j["root"] = std::move(root);
+    if (!oneNode) {
+      Json fields = Json::object();
+      if (scene) scene->inspectFields(fields);
+      j["fields"] = std::move(fields);
+    }
+    if (!fieldsOnly) {
+      Node* top = scene;
+      if (scene && oneNode) {
+        top = nullptr;
+        scene->visitInDrawOrder([&](Node* n) {
+          if (!top && n->getName() == w[2]) top = n;
+        });
+      }
+      Json root = nullptr;
+      if (top) top->describe(root);
+      j[oneNode ? "node" : "root"] = std::move(root);
+    }
     print(j);
   } else if (cmd == "settings") {
     if (args != 0) return usage("settings");

@@ -119,6 +119,8 @@ TEST_F(HarnessTest, ScriptErrorsNameTheLineAndStopTheRun) {
       "set string k \"unterminated",
       "seed",
       "dump now",
+      "dump node",
+      "dump fields now",
       "purchase 1",
       "purchase 1 b",
       "bogus",
@@ -169,6 +171,19 @@ TEST_F(HarnessTest, TouchesKeysAndPressesReachTheScene) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+TEST_F(HarnessTest, DumpCanLeaveTheTreeOutOrShowOneNode) {
+  ASSERT_EQ(run("dump fields\ndump node mover\ndump node nothing-by-this-name\n"), 0) << err_;
+  std::vector<Json> l = lines();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0]["scene"], "TestCardScene");
+  EXPECT_TRUE(l[0].contains("fields"));
+  EXPECT_FALSE(l[0].contains("root"));
+  EXPECT_FALSE(l[1].contains("fields"));
+  EXPECT_EQ(l[1]["node"]["name"], "mover");
+  EXPECT_EQ(l[1]["node"]["class"], "Sprite");
+  EXPECT_TRUE(l[2]["node"].is_null());
 }
 
 TEST_F(HarnessTest, PressFindsTheFrontMostVisibleButton) {

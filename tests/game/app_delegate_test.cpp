@@ -73,7 +73,9 @@ TEST(GameHooksTest, NamesTheScenesAndFeedsTheDesktopHost) {
   EXPECT_EQ(hooks.name, "pelvaro");
   EXPECT_EQ(hooks.designSize, eng::Size(480, 800));
   EXPECT_TRUE(hooks.makeApplication);
-  for (const char* name : {"GameBegin", "HomeScene", "GameScene", "TestCardScene"})
+  for (const char* name :
+       {"GameBegin", "HomeScene", "ChooseGameType", "ChooseMapScene", "ChooseCharacterScene",
+        "ShopScene", "GameScene", "HelpScene", "GameEnd", "TestCardScene"})
     EXPECT_EQ(hooks.scenes.count(name), 1u) << name;
   DesktopHost::shared()->clear();
   TAVIKJniHelper::showTop();

@@ -160,6 +160,25 @@ TEST_F(RealSources, DrawingIsRepeatable) {
   }
 }
 
+// The desktop icons: one square picture a size of the theme, a round badge on a clear
+// ground, so the corners stay transparent and the middle is solid at every size.
+TEST(DesktopIcons, EverySizeIsASolidBadgeOnAClearGround) {
+  auto icons = actors::render(PELVARO_ACTORS_SRC, PELVARO_ICON_TABLE);
+  std::vector<int> sizes;
+  for (const auto& p : icons) {
+    const art::Canvas& c = *p.canvas;
+    sizes.push_back(c.width());
+    EXPECT_EQ(p.name, "pelvaro-" + std::to_string(c.width()) + ".png");
+    EXPECT_EQ(c.width(), c.height()) << p.name;
+    int n = c.width();
+    for (auto [x, y] : {std::pair{0, 0}, {n - 1, 0}, {0, n - 1}, {n - 1, n - 1}})
+      EXPECT_EQ(c.pixel(x, y).a, 0) << p.name << " corner " << x << "," << y;
+    for (auto [x, y] : {std::pair{n / 2, n / 2}, {n / 2, n / 6}, {n / 6, n / 2}})
+      EXPECT_GT(c.pixel(x, y).a, 0.99) << p.name << " at " << x << "," << y;
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{16, 22, 24, 32, 48, 64, 128, 256, 512}));
+}
+
 // ---- bad sources
 
 std::string makeSourceDir(const std::string& name, const std::string& palette,

@@ -6,5 +6,6 @@ gtest_discover_tests(art_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 add_executable(actors_tests ${CMAKE_CURRENT_LIST_DIR}/actors_test.cpp)
 target_link_libraries(actors_tests PRIVATE pelvaro_actors_draw GTest::gtest GTest::gtest_main)
 target_compile_definitions(actors_tests PRIVATE
-  PELVARO_ACTORS_SRC="${PROJECT_SOURCE_DIR}/assets/actors")
+  PELVARO_ACTORS_SRC="${PROJECT_SOURCE_DIR}/assets/actors"
+  PELVARO_ICON_TABLE="${PROJECT_SOURCE_DIR}/dist/icons.txt")
 gtest_discover_tests(actors_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)

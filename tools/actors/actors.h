@@ -54,9 +54,10 @@ struct Picture {
   std::string name;
   std::unique_ptr<art::Canvas> canvas;
 };
-// Reads <src>/palette.txt and <src>/pictures.txt and draws every row. Throws art::Error
-// naming the file (and line) on any bad source.
+// Reads <src>/palette.txt and <src>/pictures.txt (or `table`) and draws every row. Throws
+// art::Error naming the file (and line) on any bad source.
 std::vector<Picture> render(const std::string& src);
+std::vector<Picture> render(const std::string& src, const std::string& table);
 // Writes the pictures as PNG files into out.
 void write(const std::vector<Picture>& pictures, const std::string& out);
 
@@ -64,6 +65,7 @@ void write(const std::vector<Picture>& pictures, const std::string& out);
 void drawPilot(art::Canvas& c, const Pic& p);     // Ku_bottom%d(A)
 void drawPortrait(art::Canvas& c, const Pic& p);  // Ku%d
 void drawAvatar(art::Canvas& c, const Pic& p);    // a%d
+void drawIcon(art::Canvas& c, const Pic& p);      // the desktop icon
 void drawPlayerBullet(art::Canvas& c, const Pic& p);
 void drawEnemyBullet(art::Canvas& c, const Pic& p);
 void drawCreature(art::Canvas& c, const Pic& p);  // monsters and bosses

@@ -15,6 +15,7 @@ const std::map<std::string, Drawer>& drawers() {
       {"pilot", drawPilot},
       {"portrait", drawPortrait},
       {"avatar", drawAvatar},
+      {"icon", drawIcon},
       {"pbullet", drawPlayerBullet},
       {"ebullet", drawEnemyBullet},
       {"creature", drawCreature},
@@ -145,9 +146,11 @@ art::Pattern ball(art::Rgba base, double cx, double cy, double r, double light, 
   return p;
 }
 
-std::vector<Picture> render(const std::string& src) {
+std::vector<Picture> render(const std::string& src) { return render(src, src + "/pictures.txt"); }
+
+std::vector<Picture> render(const std::string& src, const std::string& table) {
   art::Palette palette = art::Palette::load(src + "/palette.txt");
-  std::vector<art::Row> rows = art::readTable(src + "/pictures.txt");
+  std::vector<art::Row> rows = art::readTable(table);
   std::vector<Picture> done;
   std::set<std::string> names;
   for (const art::Row& row : rows) {

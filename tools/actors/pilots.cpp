@@ -585,4 +585,45 @@ void drawAvatar(art::Canvas& c, const Pic& p) {
   art::gloss(cr, cx - r * 0.45, cy - r * 0.62, r * 0.22, r * 0.1, 0.6);
 }
 
+// The desktop icon: the avatar's round badge, drawn in a 256-unit frame so that every line
+// keeps its weight from 16 to 512 pixels.
+void drawIcon(art::Canvas& c, const Pic& p) {
+  Animal a = readAnimal(p);
+  Rgba ring = p.colour("ring");
+  Rgba back = p.colour("back");
+  double zoom = p.num("zoom");
+  double dy = p.num("dy", 0);
+  bool stars = p.integer("stars", 1) != 0;
+  cairo_t* cr = c.cr();
+  cairo_save(cr);
+  cairo_scale(cr, c.width() / 256.0, c.height() / 256.0);
+  const double cx = 128, cy = 128, r = 124, inner = 104;
+  art::circle(cr, cx, cy, inner);
+  art::fill(cr, art::radial(cx, cy, inner, art::lighten(back, 0.35), back, 0, -inner * 0.45));
+  cairo_save(cr);
+  art::circle(cr, cx, cy, inner);
+  cairo_clip(cr);
+  if (stars) {
+    // A fixed handful, placed by hand so that no two sizes differ but by scale.
+    const double pts[][3] = {{58, 70, 5}, {196, 84, 4}, {76, 178, 3.5}, {184, 190, 4.5}};
+    for (const auto& s : pts) {
+      art::star(cr, s[0], s[1], 4, s[2] * 1.8, s[2] * 0.5);
+      art::fill(cr, art::rgba(1, 1, 1, 0.8));
+    }
+  }
+  cairo_translate(cr, cx, cy + dy);
+  cairo_scale(cr, zoom, zoom);
+  cairo_translate(cr, -120, -125);
+  headFront(cr, a);
+  cairo_restore(cr);
+  cairo_new_path(cr);
+  art::circle(cr, cx, cy, r);
+  art::circle(cr, cx, cy, inner);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  art::fillOutlined(cr, shade(ring, cy - r, cy + r, 0.4, 0.25), 7, a.line);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  art::gloss(cr, cx - r * 0.45, cy - r * 0.62, r * 0.22, r * 0.1, 0.6);
+  cairo_restore(cr);
+}
+
 }  // namespace actors
