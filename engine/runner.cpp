@@ -204,7 +204,7 @@ std::string findAssets(const Options& o, const GameHooks& hooks, const char* arg
     std::string exe = executableDir(argv0);
     if (!exe.empty()) {
       tried.push_back(exe + "/assets");
-      tried.push_back(exe + "/../share/pelvaro/assets");
+      tried.push_back(exe + "/../share/games/pelvaro");
     }
     for (const std::string& d : hooks.assetDirs)
       if (!d.empty()) tried.push_back(d);
