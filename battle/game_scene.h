@@ -214,4 +214,19 @@ class GameScene : public EGScene {
   void buildPlayer();
   void buildBuyItemBox();
   void startTimersAndListeners();
+
+  // ---- helpers of the tick, the fire and the flow (battle/) ----
+  void scrollBackground();
+  void enemyBulletsAgainstPlayer();
+  void dropPlayerBulletsOffScreen();
+  void hitMonsters();
+  // A monster's death, whichever way it came: the sound, the boss's
+  // consequences or the coins, the death routine, and off the list.
+  void killMonster(Monster* m);
+  // What a monster's bar shows 100 % of: 300 × kind + 1000 for a boss, 3 × kind
+  // + 20 for any other.
+  static float barMaximum(const Monster* m);
+  // Sets the damage, places and tilts the bullet, adds and lists it, and starts
+  // its 0.8 s flight to `end`.
+  Bullet* launchPlayerBullet(Bullet* b, int damage, eng::Vec2 start, float tilt, eng::Vec2 end);
 };

@@ -1,4 +1,4 @@
-#include "engine/headless/harness.h"
+#include "engine/harness/harness.h"
 
 #include <algorithm>
 #include <cctype>
@@ -73,8 +73,8 @@ bool visibleWithAncestors(const Node* n) {
 
 }  // namespace
 
-Harness::Harness(const GameHooks& hooks, std::ostream& out, std::ostream& err)
-    : hooks_(hooks), out_(out), err_(err) {}
+Harness::Harness(const HostHooks& host, std::ostream& out, std::ostream& err)
+    : host_(host), out_(out), err_(err) {}
 
 Harness::Result Harness::fail(int lineNo, const std::string& message) {
   err_ << "script:" << lineNo << ": " << message << '\n';
@@ -165,9 +165,9 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     long long a = 0, b = 0;
     if (args != 2 || !parseInt(w[1], INT_MIN, INT_MAX, a) || !parseInt(w[2], INT_MIN, INT_MAX, b))
       return usage("purchase A B (integers)");
-    if (!hooks_.purchase) return fail(lineNo, "purchase: this game takes no purchase results");
+    if (!host_.purchase) return fail(lineNo, "purchase: this game takes no purchase results");
     // The host calls in on a thread of its own; the game must carry it over.
-    std::thread host(hooks_.purchase, static_cast<int>(a), static_cast<int>(b));
+    std::thread host(host_.purchase, static_cast<int>(a), static_cast<int>(b));
     host.join();
   } else if (cmd == "background" || cmd == "foreground") {
     if (args != 0) return usage(cmd == "background" ? "background" : "foreground");
@@ -199,26 +199,40 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     if (args != 1 || !parseInt(w[1], -(1LL << 62), 1LL << 62, n)) return usage("seed N");
     srand48(static_cast<long>(n));
   } else if (cmd == "dump") {
-    if (args != 0) return usage("dump");
+    // "dump fields" leaves the tree out; "dump node NAME" gives only the subtree
+    // of the first node of that name in draw order (null if there is none).
+    const bool whole = args == 0;
+    const bool fieldsOnly = args == 1 && w[1] == "fields";
+    const bool oneNode = args == 2 && w[1] == "node";
+    if (!whole && !fieldsOnly && !oneNode) return usage("dump [fields | node NAME]");
     Json j = Json::object();
     j["frame"] = d->getTotalFrames();
     Scene* scene = d->getRunningScene();
-    Json fields = Json::object();
-    Json root = nullptr;
-    if (scene) {
-      scene->inspectFields(fields);
-      scene->describe(root);
-    }
     j["scene"] = scene ? Json(scene->className()) : Json(nullptr);
-    j["fields"] = std::move(fields);
-    j["root"] = std::move(root);
+    if (!oneNode) {
+      Json fields = Json::object();
+      if (scene) scene->inspectFields(fields);
+      j["fields"] = std::move(fields);
+    }
+    if (!fieldsOnly) {
+      Node* top = scene;
+      if (scene && oneNode) {
+        top = nullptr;
+        scene->visitInDrawOrder([&](Node* n) {
+          if (!top && n->getName() == w[2]) top = n;
+        });
+      }
+      Json root = nullptr;
+      if (top) top->describe(root);
+      j[oneNode ? "node" : "root"] = std::move(root);
+    }
     print(j);
   } else if (cmd == "settings") {
     if (args != 0) return usage("settings");
     print(SettingsStore::getInstance()->all());
   } else if (cmd == "host") {
     if (args != 0) return usage("host");
-    print(hooks_.hostCalls ? hooks_.hostCalls() : Json::array());
+    print(host_.calls ? host_.calls() : Json::array());
   } else if (cmd == "audio") {
     if (args != 0) return usage("audio");
     auto* rec = dynamic_cast<RecordingAudioEngine*>(AudioEngine::getInstance());

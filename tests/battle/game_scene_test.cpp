@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "battle_fixture.h"
+#include "engine/label.h"
+#include "shell/button_sprite.h"
+
+namespace {
+
+using battletest::BattleTest;
+
+using SetUpTest = BattleTest;
+
+TEST_F(SetUpTest, TheGameTypeChoosesMapBackgroundTimersScoreAndMusic) {
+  struct Case {
+    const char* gameType;  // nullptr: not stored
+    int storedLevel;       // 0: not stored
+    bool story;
+    int gameLevel;
+  };
+  const Case cases[] = {
+      {nullptr, 0, true, 1},     {"StoryLine", 0, true, 1},  {"StoryLine", 4, true, 4},
+      {"PlayFree", 4, false, 0}, {"storyline", 4, false, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string what =
+        std::string(c.gameType ? c.gameType : "(none)") + "/" + std::to_string(c.storedLevel);
+    eng::SettingsStore::getInstance()->close();
+    if (c.gameType) eng::SettingsStore::getInstance()->setStringForKey("game_type", c.gameType);
+    if (c.storedLevel)
+      eng::SettingsStore::getInstance()->setIntegerForKey("game_level", c.storedLevel);
+    audio_->clear();
+    srand48(11);
+    auto* s = GameScene::scene();
+    eng::Director::getInstance()->runWithScene(s);
+    srand48(11);
+    const int drawn = static_cast<int>(lrand48() % 10) + 1;
+    const int background = c.story ? c.gameLevel : drawn;
+
+    EXPECT_EQ(s->isStoryMode(), c.story) << what;
+    EXPECT_EQ(s->gameLevel, c.gameLevel) << what;
+    for (TPSprite* tile : {s->background1, s->background2, s->background3})
+      EXPECT_EQ(tile->pictureName(), "nen" + std::to_string(background) + ".jpg") << what;
+    EXPECT_EQ(s->isScheduled(GameScene::kWaveTimer), c.story) << what;
+    EXPECT_EQ(s->isScheduled(GameScene::kBossTimer), !c.story) << what;
+    EXPECT_EQ(s->isScheduled(GameScene::kScoreTimer), !c.story) << what;
+    for (const char* timer :
+         {GameScene::kFireTimer, GameScene::kItemTimer, GameScene::kExhaustTimer})
+      EXPECT_TRUE(s->isScheduled(timer)) << what << " " << timer;
+    if (c.story) {
+      EXPECT_EQ(s->scoreLabel, nullptr) << what;
+    } else {
+      ASSERT_NE(s->scoreLabel, nullptr) << what;
+      EXPECT_EQ(s->scoreLabel->getString(), "0");
+      EXPECT_FLOAT_EQ(s->scoreLabel->getScale(), 0.35f);
+      // Left of the pause button (60 wide at x 410), level with it.
+      EXPECT_EQ(s->scoreLabel->getPosition(), eng::Vec2(480 - 60 - 20, 800 - 30 - 10));
+    }
+    EXPECT_EQ(countAudio("playMusic", c.story ? "bg1.mp3" : "bg2.mp3"), 1) << what;
+    EXPECT_EQ(countAudio("playMusic"), 1) << what;
+  }
+}
+
+TEST_F(SetUpTest, TheCharacterPicksItsOwnUpgradeLevel) {
+  auto* store = eng::SettingsStore::getInstance();
+  store->setIntegerForKey("SquirrelLevel", 2);
+  store->setIntegerForKey("ElephantLevel", 5);
+  store->setIntegerForKey("LionLevel", 7);
+  const std::pair<int, int> cases[] = {{1, 2}, {2, 5}, {3, 7}, {4, 7}, {0, 7}};
+  for (const auto& [character, level] : cases) {
+    store->setIntegerForKey("curretCharacter", character);
+    GameScene* s = start();
+    EXPECT_EQ(s->character, character);
+    EXPECT_EQ(s->characterLevel, level) << character;
+  }
+}
+
+TEST_F(SetUpTest, SoundOffStartsNoMusic) {
+  eng::SettingsStore::getInstance()->setBoolForKey("soundPermiss", false);
+  GameScene* s = start();
+  EXPECT_FALSE(s->soundOn);
+  EXPECT_EQ(countAudio("playMusic"), 0);
+  EXPECT_EQ(countAudio("stopMusic"), 0);
+}
+
+TEST_F(SetUpTest, TheBuyButtonsCarryTagsOneAndTwoEightyApart) {
+  picture("nen_buyItems.png", 380, 300);
+  picture("btnmua.png", 120, 50);
+  picture("dong.png", 40, 40);
+  GameScene* s = start();
+  std::vector<const ButtonSprite*> buy;
+  for (const eng::Node* c : s->buyItemBox->getChildren()) {
+    if (c->pictureName() == "btnmua.png") buy.push_back(dynamic_cast<const ButtonSprite*>(c));
+  }
+  ASSERT_EQ(buy.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(buy[i]->getTag(), i + 1);
+    EXPECT_FLOAT_EQ(buy[i]->getScale(), 0.8f);
+    // Placed by the unscaled width.
+    EXPECT_EQ(buy[i]->getPosition(), eng::Vec2(60 + 90, 57 + 80 * i));
+  }
+  EXPECT_EQ(s->buyBoxCloseButton->getPosition(), eng::Vec2(380 - 20 - 25, 300 - 40 - 15));
+  EXPECT_FALSE(s->buyItemBox->isVisible());
+}
+
+}  // namespace
