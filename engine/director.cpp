@@ -32,7 +32,7 @@ Size Director::getVisibleSize() const {
     const Size s = view_->getDesignResolutionSize();
     if (s.width > 0 && s.height > 0) return s;
   }
-  return Size(480, 800);
+  return defaultDesign_;
 }
 
 void Director::runWithScene(Scene* scene) {

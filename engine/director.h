@@ -31,7 +31,12 @@ class Director {
   View* getOpenGLView() const { return view_; }
   void setOpenGLView(View* view);  // not owned
   Renderer* getRenderer() const;   // the view's renderer, or null
-  Size getVisibleSize() const;     // the design resolution, 480 x 800 for the game
+  // The view's design resolution; without a view, the default design size.
+  Size getVisibleSize() const;
+  // The frame the game lays itself out in, for scenes built before a view has
+  // a design resolution. None until the game sets one.
+  void setDefaultDesignSize(Size size) { defaultDesign_ = size; }
+  Size getDefaultDesignSize() const { return defaultDesign_; }
 
   void runWithScene(Scene* scene);
   // Replaces at once (no fade). For a fade, pass a TransitionFade.
@@ -75,6 +80,7 @@ class Director {
   void deliverInput();
 
   View* view_ = nullptr;
+  Size defaultDesign_;
   RefPtr<Scene> running_;
   RefPtr<Scene> next_;
   bool animating_ = true;

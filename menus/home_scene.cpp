@@ -1,10 +1,9 @@
 #include "menus/home_scene.h"
 
-#include <cstdio>
-
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "shell/button_sprite.h"
+#include "shell/scene_table.h"
 #include "shell/settings_keys.h"
 #include "shell/tavik_jni_helper.h"
 #include "shell/tp_sprite.h"
@@ -80,15 +79,9 @@ void HomeScene::onBackPressed(eng::KeyCode key, eng::Event*) {
 
 void HomeScene::playSound(const std::string&) {}
 
-void HomeScene::playGame() {
-  // Leads to the game-type scene once the menus that follow the home scene exist.
-  std::fprintf(stderr, "HomeScene: play pressed (the game-type scene is not built yet)\n");
-}
+void HomeScene::playGame() { SceneTable::replaceWithFade(SceneName::kChooseGameType); }
 
-void HomeScene::help() {
-  // Leads to the help page once it exists.
-  std::fprintf(stderr, "HomeScene: help pressed (the help scene is not built yet)\n");
-}
+void HomeScene::help() { SceneTable::replaceWithFade(SceneName::kHelpScene); }
 
 void HomeScene::moreGame() { TAVIKJniHelper::moreGame(); }
 

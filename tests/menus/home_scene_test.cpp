@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../shell/game_test_support.h"
+#include "../shell/stand_in_scenes.h"
 #include "shell/button_sprite.h"
 #include "shell/settings_keys.h"
 #include "shell/tavik_jni_helper.h"
@@ -124,14 +125,40 @@ TEST_F(HomeSceneTest, HostButtonsAndBackKeyCallTheHost) {
   EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), scene);
 }
 
-TEST_F(HomeSceneTest, PlayAndHelpOnlyClickForNow) {
+TEST_F(HomeSceneTest, PlayAndHelpLeadToTheirScenes) {
+  struct Case {
+    const char* button;
+    const char* next;
+  };
+  for (const Case& c : {Case{"playButton", "ChooseGameType"}, Case{"helpButton", "HelpScene"}}) {
+    SCOPED_TRACE(c.button);
+    eng::Director::getInstance()->reset();
+    gametest::StandIns scenes;
+    auto* scene = run();
+    press(scene, c.button);
+    EXPECT_EQ(scenes.built(), std::vector<gametest::Built>({{c.next, 1}}));
+    frames(31);
+    ASSERT_NE(gametest::StandIns::running(), nullptr);
+    EXPECT_EQ(gametest::StandIns::running()->name(), c.next);
+  }
+}
+
+// Two presses of play within 0.2 s, in one frame and in the next: one transition.
+TEST_F(HomeSceneTest, TwoQuickPressesOfPlayStartOneTransition) {
+  gametest::StandIns scenes;
   auto* scene = run();
-  press(scene, "playButton");
-  press(scene, "helpButton");
-  frames(60);
+  eng::Vec2 play = button(scene, "playButton")->getPosition();
+  auto* d = eng::Director::getInstance();
+  d->queueTouch(eng::TouchPhase::Began, 0, play);
+  d->queueTouch(eng::TouchPhase::Ended, 0, play);
+  d->queueTouch(eng::TouchPhase::Began, 1, play);
+  d->queueTouch(eng::TouchPhase::Ended, 1, play);
+  frames(1);
+  tap(play);
+  EXPECT_EQ(scenes.built().size(), 1u);
   EXPECT_EQ(clicks(), 2);
-  EXPECT_EQ(hostCalls().size(), 1u);
-  EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), scene);
+  frames(40);
+  EXPECT_EQ(gametest::StandIns::running()->name(), "ChooseGameType");
 }
 
 TEST_F(HomeSceneTest, PlaySoundWithKeyReachesTheHomeOverride) {

@@ -52,11 +52,14 @@ class GameTest : public ::testing::Test {
     DesktopHost::shared()->setGrantCoins(0);
     DesktopHost::shared()->clear();
     eng::Director::getInstance()->reset();
+    // The game's frame, as the runner sets it from the game.
+    eng::Director::getInstance()->setDefaultDesignSize(eng::Size(480, 800));
   }
 
   void TearDown() override {
     DesktopHost::shared()->shutdown();
     eng::Director::getInstance()->reset();
+    eng::Director::getInstance()->setDefaultDesignSize(eng::Size());
     eng::AutoreleasePool::drain();
     eng::AudioEngine::setInstance(nullptr);
     eng::SettingsStore::getInstance()->close();

@@ -1,0 +1,26 @@
+// Small pieces the menu and economy scenes share.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+namespace eng {
+class Node;
+class EventListenerKeyboard;
+}  // namespace eng
+
+namespace SceneSupport {
+
+// The short wobble of a pressed back button or planet: up to 1.1 and back to 1.0,
+// 0.1 s each way.
+void pulse(eng::Node* node);
+
+// Release of the back key runs `onBack`; other keys are ignored. The listener
+// is tied to `scene` and goes with it.
+eng::EventListenerKeyboard* listenForBackKey(eng::Node* scene, std::function<void()> onBack);
+
+// A node field as the harness dump shows it: the node's class, or null.
+nlohmann::ordered_json nodeField(const eng::Node* node);
+
+}  // namespace SceneSupport
