@@ -20,35 +20,31 @@ KeyCode keyCodeOf(SDL_Keycode sym) {
 
 }  // namespace
 
-SdlView::SdlView(SDL_Window* window, Size frame, std::unique_ptr<Renderer> renderer)
-    : View(frame, std::move(renderer)), window_(window) {}
+SdlView::SdlView(WindowPtr window, Size frame, std::unique_ptr<Renderer> renderer)
+    : View(frame, std::move(renderer)), window_(std::move(window)) {}
 
-SdlView::~SdlView() {
-  // The renderer must not outlive its window.
-  dropRenderer();
-  if (window_) SDL_DestroyWindow(window_);
-}
+// The renderer must not outlive its window.
+SdlView::~SdlView() { dropRenderer(); }
 
 SdlView* SdlView::open(const std::string& title, int width, int height, std::string* error) {
   // Pixels are pixels: no high-DPI back buffer, so the mouse and the frame agree.
-  SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, SDL_WINDOW_RESIZABLE);
+  WindowPtr w(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, SDL_WINDOW_RESIZABLE));
   if (!w) {
     if (error) *error = SDL_GetError();
     return nullptr;
   }
   std::string note;
-  std::unique_ptr<Renderer> r = createWindowRenderer(w, true, &note);
+  std::unique_ptr<Renderer> r = createWindowRenderer(w.get(), true, &note);
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   if (!r) {
     if (error) *error = "no renderer for the window";
-    SDL_DestroyWindow(w);
     return nullptr;
   }
   int ww = width, wh = height;
-  SDL_GetWindowSize(w, &ww, &wh);
-  auto view = std::unique_ptr<SdlView>(
-      new SdlView(w, Size(static_cast<float>(ww), static_cast<float>(wh)), std::move(r)));
+  SDL_GetWindowSize(w.get(), &ww, &wh);
+  auto view = std::unique_ptr<SdlView>(new SdlView(
+      std::move(w), Size(static_cast<float>(ww), static_cast<float>(wh)), std::move(r)));
   return static_cast<SdlView*>(keep(std::move(view)));
 }
 
@@ -99,7 +95,7 @@ bool SdlView::handleEvent(const SDL_Event& e) {
       d->queueKey(keyCodeOf(e.key.keysym.sym), false);
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.windowID != SDL_GetWindowID(window_)) break;
+      if (e.window.windowID != SDL_GetWindowID(window_.get())) break;
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           setFrameSize(

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/sdl_handles.h"
 #include "engine/view.h"
 
 namespace eng {
@@ -16,7 +17,7 @@ class SdlView : public View {
   static SdlView* open(const std::string& title, int width, int height, std::string* error);
   ~SdlView() override;
 
-  SDL_Window* window() const { return window_; }
+  SDL_Window* window() const { return window_.get(); }
   bool isMinimised() const { return minimised_; }
 
   // Mouse and keys go to the director's input queue (the mouse as finger 0),
@@ -24,9 +25,9 @@ class SdlView : public View {
   bool handleEvent(const SDL_Event& event);
 
  private:
-  SdlView(SDL_Window* window, Size frame, std::unique_ptr<Renderer> renderer);
+  SdlView(WindowPtr window, Size frame, std::unique_ptr<Renderer> renderer);
 
-  SDL_Window* window_;
+  WindowPtr window_;
   bool minimised_ = false;
   bool fingerDown_ = false;
 };
