@@ -14,6 +14,8 @@ PACKAGES=(
   default-jdk-headless xvfb xauth
   # The platform's checkers of the desktop entry and the metainfo; groff renders the manual page.
   desktop-file-utils appstream groff-base
+  # cpack's Debian package takes its dependencies from dpkg-shlibdeps, which needs file.
+  dpkg-dev file
 )
 
 install_packages() {

@@ -68,8 +68,4 @@ class NullAudioEngine : public AudioEngine {
   float effectsVolume_ = 1.0f;
 };
 
-// The SDL_mixer backend (engine/sdl/sdl_audio.cpp). Opens the audio device; if
-// there is none, `warning` gets one line and the silent backend is returned.
-std::unique_ptr<AudioEngine> createSdlAudioEngine(std::string* warning);
-
 }  // namespace eng

@@ -1,5 +1,8 @@
 #include "engine/view.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "engine/renderer.h"
@@ -12,7 +15,32 @@ std::vector<std::unique_ptr<View>>& views() {
   return all;
 }
 float g_zoom = 1.0f;
+
+View::WindowMaker& windowMaker() {
+  static View::WindowMaker maker;
+  return maker;
+}
+
+// A window that could not be opened: the game still gets a view to talk to.
+class NoWindowView : public View {
+ public:
+  explicit NoWindowView(Size frame) : View(frame, nullptr) {}
+};
 }  // namespace
+
+void View::setWindowMaker(WindowMaker maker) { windowMaker() = std::move(maker); }
+
+View* View::createWithRect(const std::string& title, Rect rect, float frameZoom) {
+  float zoom = frameZoom * getZoomMultiplier();
+  int w = std::max(1, static_cast<int>(std::lround(rect.size.width * zoom)));
+  int h = std::max(1, static_cast<int>(std::lround(rect.size.height * zoom)));
+  if (windowMaker()) {
+    if (View* v = windowMaker()(title, w, h)) return v;
+  } else {
+    std::fprintf(stderr, "view: this run has no windows\n");
+  }
+  return keep(std::make_unique<NoWindowView>(Size(static_cast<float>(w), static_cast<float>(h))));
+}
 
 View::View(Size frame, std::unique_ptr<Renderer> renderer)
     : frame_(frame), design_(frame), renderer_(std::move(renderer)) {

@@ -2,6 +2,7 @@
 // renderer and the design resolution the game lays itself out in.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,10 +21,16 @@ enum class ResolutionPolicy {
 class View {
  public:
   // Opens a resizable window of rect's size times frameZoom (times the runner's
-  // --zoom). Never null: if no window can be opened the view has no renderer.
+  // --zoom) through the installed window maker. Never null: without a maker, or
+  // if no window can be opened, the view has no renderer.
   static View* createWithRect(const std::string& title, Rect rect, float frameZoom = 1.0f);
-  // A view with an off-screen renderer of `frame` pixels: no window, no display.
-  static View* createHeadless(Size frame = Size(480, 800));
+  // A window of width x height pixels, or null after one line on stderr.
+  using WindowMaker = std::function<View*(const std::string& title, int width, int height)>;
+  // Installed by the backend that has windows; null removes it.
+  static void setWindowMaker(WindowMaker maker);
+  // A view with an off-screen renderer of `frame` pixels: no window, no display
+  // (engine/headless).
+  static View* createHeadless(Size frame);
   // Views are kept by the engine (the Director does not own its view); the
   // runner destroys them all at exit.
   static void destroyAll();

@@ -1,4 +1,6 @@
 // Audio over SDL_mixer, which decodes the game's MP3 files.
+#include "engine/sdl/sdl_audio.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <fcntl.h>
@@ -11,7 +13,6 @@
 #include <set>
 #include <vector>
 
-#include "engine/audio.h"
 #include "engine/file_utils.h"
 
 namespace eng {

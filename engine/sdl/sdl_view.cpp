@@ -18,12 +18,6 @@ KeyCode keyCodeOf(SDL_Keycode sym) {
   return sym == SDLK_ESCAPE || sym == SDLK_AC_BACK ? KeyCode::KEY_BACK : KeyCode::KEY_OTHER;
 }
 
-// A window that could not be opened: the game still gets a view to talk to.
-class NoWindowView : public View {
- public:
-  explicit NoWindowView(Size frame) : View(frame, nullptr) {}
-};
-
 }  // namespace
 
 SdlView::SdlView(SDL_Window* window, Size frame, std::unique_ptr<Renderer> renderer)
@@ -58,14 +52,17 @@ SdlView* SdlView::open(const std::string& title, int width, int height, std::str
   return static_cast<SdlView*>(keep(std::move(view)));
 }
 
-View* View::createWithRect(const std::string& title, Rect rect, float frameZoom) {
-  float zoom = frameZoom * getZoomMultiplier();
-  int w = std::max(1, static_cast<int>(std::lround(rect.size.width * zoom)));
-  int h = std::max(1, static_cast<int>(std::lround(rect.size.height * zoom)));
-  std::string error;
-  if (View* v = SdlView::open(title, w, h, &error)) return v;
-  std::fprintf(stderr, "view: cannot open a window (%s)\n", error.c_str());
-  return keep(std::make_unique<NoWindowView>(Size(static_cast<float>(w), static_cast<float>(h))));
+void useSdlWindows(std::function<void(SdlView&)> opened) {
+  View::setWindowMaker([opened](const std::string& title, int w, int h) -> View* {
+    std::string error;
+    SdlView* view = SdlView::open(title, w, h, &error);
+    if (!view) {
+      std::fprintf(stderr, "view: cannot open a window (%s)\n", error.c_str());
+      return nullptr;
+    }
+    if (opened) opened(*view);
+    return view;
+  });
 }
 
 bool SdlView::handleEvent(const SDL_Event& e) {

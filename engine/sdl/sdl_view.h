@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/view.h"
@@ -29,6 +30,10 @@ class SdlView : public View {
   bool minimised_ = false;
   bool fingerDown_ = false;
 };
+
+// Lets View::createWithRect open SDL windows; each one opened is handed to
+// `opened` (if set). SDL's video must be initialised.
+void useSdlWindows(std::function<void(SdlView&)> opened = nullptr);
 
 // Runs the window at 60 fixed steps a second until it is closed. Real time is
 // read here and only here, to decide how many steps to run.

@@ -34,7 +34,8 @@ const std::string kAssets = PELVARO_ASSET_DIR;
 // ---- The manifest ----
 
 struct Rule {
-  std::string kind;  // "size", "w<", "w<=", "h<", "h<=", "seamless", "translucent", "len", "loop"
+  std::string kind;  // "size", "w<", "w<=", "w>=", "h<", "h<=", "h>=", "seamless", "translucent",
+                     // "len", "loop"
   double a = 0, b = 0;
 };
 
@@ -93,7 +94,7 @@ void expand(const std::string& pattern, const std::vector<std::pair<int, int>>& 
 
 bool parseRule(const std::string& s, Rule& r) {
   std::smatch m;
-  static const std::regex size(R"((\d+)x(\d+))"), bound(R"(([wh])(<=?)(\d+))"),
+  static const std::regex size(R"((\d+)x(\d+))"), bound(R"(([wh])([<>]=?)(\d+))"),
       len(R"(len=([\d.]+)\.\.([\d.]+))");
   if (std::regex_match(s, m, size)) {
     r = {"size", std::stod(m[1]), std::stod(m[2])};
@@ -452,6 +453,10 @@ TEST_P(AssetFile, ExistsDecodesAndKeepsItsRules) {
         EXPECT_LT(h, r.a) << a.name;
       } else if (r.kind == "h<=") {
         EXPECT_LE(h, r.a) << a.name;
+      } else if (r.kind == "w>=") {
+        EXPECT_GE(w, r.a) << a.name;
+      } else if (r.kind == "h>=") {
+        EXPECT_GE(h, r.a) << a.name;
       } else if (r.kind == "seamless") {
         const Seam seam = measureSeam(s.get());
         EXPECT_TRUE(seam.ok()) << a.name << ": the bottom row does not continue into the top row "

@@ -10,6 +10,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/headless/recording_audio.h"
+#include "engine/sdl/sdl_audio.h"
 
 namespace fs = std::filesystem;
 using eng::AudioEngine;

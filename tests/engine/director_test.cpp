@@ -33,6 +33,12 @@ TEST_F(DirectorTest, SceneDefaults) {
   s->inspectFields(fields);
   EXPECT_TRUE(fields.empty());
   EXPECT_EQ(director()->getVisibleSize(), Size(480, 800));
+
+  // The size is the game's, not the engine's.
+  director()->setDefaultDesignSize(Size(320, 240));
+  EXPECT_EQ(Scene::create()->getContentSize(), Size(320, 240));
+  director()->setDefaultDesignSize(Size());
+  EXPECT_EQ(Scene::create()->getContentSize(), Size());
 }
 
 TEST_F(DirectorTest, RunWithSceneEntersAtOnce) {

@@ -46,12 +46,15 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     director()->reset();
+    // The game's frame, as the runner would set it from the game.
+    director()->setDefaultDesignSize(eng::Size(480, 800));
     liveBefore_ = eng::Ref::liveCount();
     scene_ = eng::Scene::create();
     director()->runWithScene(scene_);
   }
   void TearDown() override {
     director()->reset();
+    director()->setDefaultDesignSize(eng::Size());
     // Everything a test made is gone once the director lets go of it.
     EXPECT_EQ(eng::Ref::liveCount(), liveBefore_);
   }

@@ -1,4 +1,4 @@
-#include "engine/headless/harness.h"
+#include "engine/harness/harness.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,9 +13,9 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/harness/test_card.h"
 #include "engine/headless/recording_audio.h"
-#include "engine/headless/test_card.h"
-#include "engine/runner.h"
+#include "engine/runner/runner.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
 #include "engine/view.h"
@@ -27,12 +27,26 @@ namespace {
 
 const std::string kCardAssets = std::string(PELVARO_TEST_DATA) + "/test_card";
 
+// The last value given to the card's own flag, --laps N.
+int g_laps = -1;
+
 eng::GameHooks cardHooks() {
   eng::GameHooks h;
+  h.name = "pelvaro";
+  h.designSize = eng::Size(480, 800);
   h.makeApplication = [] { return new eng::TestCardApplication(); };
   h.scenes["TestCardScene"] = [](int) { return eng::TestCardScene::create(); };
-  h.purchase = eng::TestCardScene::deliverPurchase;
+  h.host.purchase = eng::TestCardScene::deliverPurchase;
   h.version = "9.9.9";
+  h.flags.push_back({"--laps", "N", "laps of the card", [](const std::string& v, std::string& e) {
+                       long long n = 0;
+                       if (!eng::parseInt(v, 0, 99, n)) {
+                         e = "--laps " + v + ": expected 0 to 99";
+                         return false;
+                       }
+                       g_laps = static_cast<int>(n);
+                       return true;
+                     }});
   return h;
 }
 
@@ -43,7 +57,7 @@ class HarnessTest : public ::testing::Test {
     eng::SettingsStore::getInstance()->close();
     eng::FileUtils::getInstance()->setSearchRoot(kCardAssets);
     eng::AudioEngine::setInstance(std::make_unique<eng::RecordingAudioEngine>());
-    eng::Director::getInstance()->setOpenGLView(eng::View::createHeadless());
+    eng::Director::getInstance()->setOpenGLView(eng::View::createHeadless(eng::Size(480, 800)));
     app_ = std::make_unique<eng::TestCardApplication>();
     ASSERT_TRUE(app_->applicationDidFinishLaunching());
   }
@@ -62,7 +76,7 @@ class HarnessTest : public ::testing::Test {
   int run(const std::string& script) {
     std::istringstream in(script);
     std::ostringstream out, err;
-    eng::Harness h(hooks_, out, err);
+    eng::Harness h(hooks_.host, out, err);
     int code = h.run(in);
     out_ = out.str();
     err_ = err.str();
@@ -211,7 +225,7 @@ TEST_F(HarnessTest, PurchaseComesFromAnotherThreadAndArrivesOnTheMainLoop) {
   EXPECT_EQ(f["lastPurchaseB"], -1);
   EXPECT_EQ(f["purchasesOnMainThread"], true);
 
-  hooks_.purchase = nullptr;
+  hooks_.host.purchase = nullptr;
   EXPECT_EQ(run("purchase 1 2\n"), eng::Harness::kScriptError);
   EXPECT_EQ(err_.rfind("script:1: ", 0), 0u) << err_;
 }
@@ -276,7 +290,8 @@ TEST(Runner, BadFlagsPrintUsageAndExitTwo) {
       {"--zoom", "fast"},
       {"--start", "NoSuchScene"},
       {"--start", "TestCardScene:x"},
-      {"--grant-coins", "-5"},
+      {"--laps", "-5"},
+      {"--laps"},
       {"--headless=yes"},
       {"--script", "x.script"},  // without --headless
       {"--data-dir="},
@@ -297,6 +312,26 @@ TEST(Runner, HelpAndVersion) {
   RunResult version = runMain({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, "pelvaro 9.9.9\n");
+}
+
+// The game's own flags are listed with the engine's, and reach the game.
+TEST(Runner, GameFlagsAreListedAndApplied) {
+  RunResult help = runMain({"--help"});
+  EXPECT_NE(help.out.find("  --laps N            laps of the card\n"), std::string::npos)
+      << help.out;
+  g_laps = -1;
+  EXPECT_EQ(runMain({"--laps=7", "--version"}).code, 0);
+  EXPECT_EQ(g_laps, 7);
+  RunResult bad = runMain({"--laps", "100"});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_EQ(bad.err.rfind("pelvaro: --laps 100: expected 0 to 99\n", 0), 0u) << bad.err;
+  EXPECT_EQ(g_laps, 7);
+
+  // The program's name is the game's.
+  eng::GameHooks other = cardHooks();
+  other.name = "othergame";
+  EXPECT_EQ(runMain({"--version"}, other).out, "othergame 9.9.9\n");
+  EXPECT_EQ(runMain({"--bogus"}, other).err.rfind("othergame: unknown option --bogus\n", 0), 0u);
 }
 
 TEST(Runner, NoContentFolderIsOneLineAndExitOne) {

@@ -11,7 +11,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
-#include "engine/headless/test_card.h"
+#include "engine/harness/test_card.h"
 #include "engine/renderer.h"
 #include "engine/texture.h"
 
@@ -33,9 +33,10 @@ class SdlViewTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
     eng::FileUtils::getInstance()->setSearchRoot(std::string(PELVARO_TEST_DATA) + "/test_card");
-    view_ = dynamic_cast<eng::SdlView*>(
-        eng::View::createWithRect("Pelvaro", eng::Rect(0, 0, 240, 400), 1.0f));
+    eng::useSdlWindows([this](eng::SdlView& v) { view_ = &v; });
+    eng::View* made = eng::View::createWithRect("Pelvaro", eng::Rect(0, 0, 240, 400), 1.0f);
     ASSERT_NE(view_, nullptr);
+    ASSERT_EQ(made, view_);
     ASSERT_NE(view_->getRenderer(), nullptr);
     view_->setDesignResolutionSize(480, 800, eng::ResolutionPolicy::EXACT_FIT);
     eng::Director::getInstance()->setOpenGLView(view_);
@@ -48,6 +49,7 @@ class SdlViewTest : public ::testing::Test {
     eng::TextureCache::getInstance()->removeAll();
     eng::Director::getInstance()->setOpenGLView(nullptr);
     eng::View::destroyAll();
+    eng::View::setWindowMaker(nullptr);
     eng::AudioEngine::setInstance(nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     unsetenv("SDL_VIDEODRIVER");

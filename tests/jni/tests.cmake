@@ -35,4 +35,14 @@ if(PELVARO_JNI AND TARGET pelvaro_jni)
   set_tests_properties(jni_host_test PROPERTIES LABELS jni TIMEOUT 120
     FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR"
     ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
+
+  # The library as the phone's host loads it: by path, with nothing of the game
+  # linked into the test.
+  add_executable(phone_entry_test ${CMAKE_CURRENT_LIST_DIR}/phone_entry_test.cpp)
+  add_dependencies(phone_entry_test pelvaro_jni pelvaro_assets)
+  target_link_libraries(phone_entry_test PRIVATE GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
+  target_compile_definitions(phone_entry_test PRIVATE
+    PELVARO_JNI_LIBRARY="$<TARGET_FILE:pelvaro_jni>"
+    PELVARO_ASSET_DIR="${PELVARO_ASSET_DIR}")
+  gtest_discover_tests(phone_entry_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS jni)
 endif()

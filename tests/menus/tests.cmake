@@ -1,4 +1,4 @@
-# Harness scenarios of the loading and home scenes: the game run headless under
+# Harness scenarios of the menus and the scenes before a battle: the game run headless under
 # scripts, its output compared with the .expected files beside them.
 
 # A first start from an empty data folder: the loading scene, the fade at 4 s,
@@ -15,3 +15,29 @@ pelvaro_scenario(menus.start_home
   DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
   SCRIPTS start_home.script EXPECTED start_home.expected
   OPTIONS "ARGS=--start HomeScene" REPEAT=ON)
+
+# The whole road as a new player plays it, by pressing buttons only: story mode
+# from an empty data folder into the battle, then a restart into free play.
+pelvaro_scenario(menus.road
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS road_story.script road_free.script
+  EXPECTED road_story.expected road_free.expected
+  OPTIONS REPEAT=ON)
+
+# Free play hands map 1 through to the shop, whatever story map came before.
+pelvaro_scenario(menus.free_play_shop
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS free_play_shop.script EXPECTED free_play_shop.expected
+  OPTIONS "ARGS=--start ChooseGameType")
+
+# The ending: no back key, only its button.
+pelvaro_scenario(menus.ending
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS ending.script EXPECTED ending.expected
+  OPTIONS "ARGS=--start GameEnd")
+
+# A coin request from the character scene and the host's answer.
+pelvaro_scenario(menus.top_up
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS top_up.script EXPECTED top_up.expected
+  OPTIONS "ARGS=--start ChooseCharacterScene:3")

@@ -14,7 +14,7 @@ class CreateStrokeTest : public gametest::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    eng::Director::getInstance()->setOpenGLView(eng::View::createHeadless());
+    eng::Director::getInstance()->setOpenGLView(eng::View::createHeadless(eng::Size(480, 800)));
     picture("pic.bmp", 20, 10);
   }
   void TearDown() override {

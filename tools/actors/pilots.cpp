@@ -546,11 +546,16 @@ void drawPilot(art::Canvas& c, const Pic& p) {
   cairo_restore(cr);
 }
 
+// The bust is drawn in a 240 x 250 frame. It keeps its proportions in any picture
+// size, centred across and standing on the bottom edge, so a narrow, tall picture
+// leaves clear space above the head.
 void drawPortrait(art::Canvas& c, const Pic& p) {
   Animal a = readAnimal(p);
   cairo_t* cr = c.cr();
   cairo_save(cr);
-  cairo_scale(cr, c.width() / 240.0, c.height() / 250.0);
+  const double s = std::min(c.width() / 240.0, c.height() / 250.0);
+  cairo_translate(cr, (c.width() - 240 * s) / 2, c.height() - 250 * s);
+  cairo_scale(cr, s, s);
   bust(cr, a);
   cairo_restore(cr);
 }

@@ -204,10 +204,10 @@ void drawGameType(Canvas& c, const Picture& p, const Sources& s) {
 void drawUpgradeBg(Canvas& c, const Picture&, const Sources& s) {
   backdrop(c, 4444, "#0a0c2a", "#1a1f58", "#3a3ab0", "#2ab0c0");
   cairo_t* cr = c.cr();
-  // Stage under the portrait (centre 122, 625 in the frame).
+  // Stage under the portrait, which stands on y 502 and is 136 wide.
   cairo_new_path(cr);
-  ellipse(cr, 122, 800 - 500, 120, 22);
-  fill(cr, radial(122, 800 - 500, 120, rgba(0.6, 0.8, 1, 0.45), rgba(0.6, 0.8, 1, 0)));
+  ellipse(cr, 122, 800 - 502, 84, 18);
+  fill(cr, radial(122, 800 - 502, 84, rgba(0.6, 0.8, 1, 0.45), rgba(0.6, 0.8, 1, 0)));
   // Launch pads under the two fire previews (y 215 in the frame).
   for (int i = 0; i < 2; ++i) {
     double x = i ? 240 : 100, y = 800 - 175;

@@ -1,4 +1,4 @@
-#include "engine/headless/test_card.h"
+#include "engine/harness/test_card.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -245,7 +245,8 @@ void TestCardScene::inspectFields(nlohmann::ordered_json& fields) const {
 
 bool TestCardApplication::applicationDidFinishLaunching() {
   Director* d = Director::getInstance();
-  if (!d->getOpenGLView()) d->setOpenGLView(View::createWithRect("Pelvaro", Rect(0, 0, 240, 400)));
+  if (!d->getOpenGLView())
+    d->setOpenGLView(View::createWithRect("Engine test card", Rect(0, 0, 240, 400)));
   d->getOpenGLView()->setDesignResolutionSize(480, 800, ResolutionPolicy::EXACT_FIT);
   AudioEngine::getInstance()->playBackgroundMusic("card_music.wav", true);
   d->runWithScene(TestCardScene::create());

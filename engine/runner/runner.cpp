@@ -1,9 +1,9 @@
-#include "engine/runner.h"
+#include "engine/runner/runner.h"
 
-#include <SDL.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +17,10 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
-#include "engine/headless/harness.h"
-#include "engine/headless/recording_audio.h"
 #include "engine/parse.h"
 #include "engine/ref.h"
+#include "engine/runner/backends.h"
 #include "engine/scene.h"
-#include "engine/sdl/sdl_view.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
 #include "engine/view.h"
@@ -44,27 +42,28 @@ struct Options {
   std::optional<std::string> dataDir;
   std::optional<std::string> assets;
   float zoom = 1.0f;
-  std::optional<int> grantCoins;
   bool help = false;
   bool version = false;
 };
 
-std::string defaultDataDir() {
+std::string defaultDataDir(const std::string& name) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/pelvaro";
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + name;
   const char* home = std::getenv("HOME");
   std::string h = home && home[0] ? home : "";
   if (h.empty()) {
     if (const passwd* pw = getpwuid(getuid())) h = pw->pw_dir ? pw->pw_dir : "";
   }
   if (h.empty()) return "";
-  return h + "/.local/share/pelvaro";
+  return h + "/.local/share/" + name;
 }
 
 void printUsage(std::FILE* to, const GameHooks& hooks) {
+  const char* name = hooks.name.c_str();
+  const std::string dataDir = defaultDataDir(hooks.name);
+  std::fprintf(to, "Usage: %s [OPTION]...\n", name);
+  if (!hooks.summary.empty()) std::fprintf(to, "%s\n", hooks.summary.c_str());
   std::fprintf(to,
-               "Usage: pelvaro [OPTION]...\n"
-               "Pelvaro, a vertical shoot-'em-up.\n"
                "\n"
                "  --headless          run without window or audio device, frame by frame,\n"
                "                      under a script of harness commands\n"
@@ -76,11 +75,15 @@ void printUsage(std::FILE* to, const GameHooks& hooks) {
                "  --assets DIR        folder of the content files (default: \"assets\" next to "
                "the\n"
                "                      executable, then the installed share folder)\n"
-               "  --zoom F            scale the first window size by F\n"
-               "  --grant-coins N     answer each coin purchase with N coins\n"
+               "  --zoom F            scale the first window size by F\n",
+               dataDir.empty() ? ("~/.local/share/" + hooks.name).c_str() : dataDir.c_str());
+  for (const GameFlag& f : hooks.flags) {
+    std::string left = f.name + (f.valueName.empty() ? "" : " " + f.valueName);
+    std::fprintf(to, "  %-19s %s\n", left.c_str(), f.help.c_str());
+  }
+  std::fprintf(to,
                "  --help              show this help and exit\n"
-               "  --version           show the version and exit\n",
-               defaultDataDir().empty() ? "~/.local/share/pelvaro" : defaultDataDir().c_str());
+               "  --version           show the version and exit\n");
   if (!hooks.scenes.empty()) {
     std::fprintf(to, "\nScenes for --start:");
     for (const auto& entry : hooks.scenes) std::fprintf(to, " %s", entry.first.c_str());
@@ -168,17 +171,18 @@ bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::s
         return false;
       }
       o.zoom = static_cast<float>(z);
-    } else if (arg == "--grant-coins") {
-      if (!needValue(v)) return false;
-      long long n = 0;
-      if (!parseInt(v, 0, INT_MAX, n)) {
-        error = "--grant-coins " + v + ": expected a whole number of coins";
+    } else {
+      auto flag = std::find_if(hooks.flags.begin(), hooks.flags.end(),
+                               [&](const GameFlag& f) { return f.name == arg; });
+      if (flag == hooks.flags.end()) {
+        error = "unknown option " + std::string(argv[i]);
         return false;
       }
-      o.grantCoins = static_cast<int>(n);
-    } else {
-      error = "unknown option " + std::string(argv[i]);
-      return false;
+      if (flag->valueName.empty() ? !noValue() : !needValue(v)) return false;
+      if (flag->apply && !flag->apply(v, error)) {
+        if (error.empty()) error = arg + " " + v + ": not accepted";
+        return false;
+      }
     }
   }
   if (o.script && !o.headless) {
@@ -204,7 +208,9 @@ std::string findAssets(const Options& o, const GameHooks& hooks, const char* arg
     std::string exe = executableDir(argv0);
     if (!exe.empty()) {
       tried.push_back(exe + "/assets");
-      tried.push_back(exe + "/../share/pelvaro/assets");
+      // Where the platform's games keep their content: <prefix>/games/<name> and
+      // <prefix>/share/games/<name>.
+      tried.push_back(exe + "/../share/games/" + hooks.name);
     }
     for (const std::string& d : hooks.assetDirs)
       if (!d.empty()) tried.push_back(d);
@@ -215,13 +221,14 @@ std::string findAssets(const Options& o, const GameHooks& hooks, const char* arg
   }
   std::string list;
   for (const std::string& d : tried) list += (list.empty() ? "" : ", ") + d;
-  std::fprintf(stderr, "pelvaro: no content folder found (tried %s); use --assets DIR\n",
-               list.empty() ? "nothing" : list.c_str());
+  std::fprintf(stderr, "%s: no content folder found (tried %s); use --assets DIR\n",
+               hooks.name.c_str(), list.empty() ? "nothing" : list.c_str());
   return "";
 }
 
-// Everything the run set up goes, so that LeakSanitizer finds nothing.
-void tearDown(std::unique_ptr<Application>& app, bool sdlVideo) {
+// Everything the run set up goes, so that LeakSanitizer finds nothing; the
+// platform last, since all the rest stood on it.
+void tearDown(std::unique_ptr<Application>& app, std::unique_ptr<Platform>& platform) {
   Director* d = Director::getInstance();
   d->reset();
   AutoreleasePool::drain();
@@ -233,16 +240,18 @@ void tearDown(std::unique_ptr<Application>& app, bool sdlVideo) {
   AudioEngine::setInstance(nullptr);
   SettingsStore::getInstance()->close();
   View::setZoomMultiplier(1.0f);
-  if (sdlVideo) SDL_Quit();
+  d->setDefaultDesignSize(Size());
+  platform.reset();
 }
 
 }  // namespace
 
 int runMain(int argc, char** argv, const GameHooks& hooks) {
+  const char* name = hooks.name.c_str();
   Options o;
   std::string error;
   if (!parseArgs(argc, argv, hooks, o, error)) {
-    std::fprintf(stderr, "pelvaro: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     printUsage(stderr, hooks);
     return kExitBadFlag;
   }
@@ -251,7 +260,7 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
     return 0;
   }
   if (o.version) {
-    std::printf("pelvaro %s\n",
+    std::printf("%s %s\n", name,
                 hooks.version.empty() ? "(unknown version)" : hooks.version.c_str());
     return 0;
   }
@@ -260,7 +269,7 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
   if (o.script) {
     scriptFile.open(*o.script);
     if (!scriptFile) {
-      std::fprintf(stderr, "pelvaro: cannot read the script %s\n", o.script->c_str());
+      std::fprintf(stderr, "%s: cannot read the script %s\n", name, o.script->c_str());
       return kExitBadFlag;
     }
   }
@@ -268,19 +277,23 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
   std::string assets = findAssets(o, hooks, argc > 0 ? argv[0] : nullptr);
   if (assets.empty()) return kExitCannotRun;
 
-  bool sdlVideo = false;
-  if (!o.headless) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      std::fprintf(stderr,
-                   "pelvaro: the window needs a display (%s); use --headless to run without one\n",
-                   SDL_GetError());
-      return kExitCannotRun;
-    }
-    sdlVideo = true;
+  PlatformRequest request;
+  request.headless = o.headless;
+  request.frame = hooks.designSize;
+  request.script = o.script ? static_cast<std::istream*>(&scriptFile) : &std::cin;
+  request.out = &std::cout;
+  request.err = &std::cerr;
+  request.host = &hooks.host;
+  request.programName = hooks.name;
+  std::unique_ptr<Platform> platform = choosePlatform(request, &error);
+  if (!platform) {
+    std::fprintf(stderr, "%s: the window needs a display (%s); use --headless to run without one\n",
+                 name, error.c_str());
+    return kExitCannotRun;
   }
 
   // Settings first: the application may read them as soon as it exists.
-  std::string dataDir = o.dataDir ? *o.dataDir : defaultDataDir();
+  std::string dataDir = o.dataDir ? *o.dataDir : defaultDataDir(hooks.name);
   std::string warning;
   if (dataDir.empty()) {
     std::fprintf(stderr, "settings: no home folder; this run keeps its settings in memory only\n");
@@ -290,56 +303,28 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
   }
 
   FileUtils::getInstance()->setSearchRoot(assets);
-
-  if (o.headless) {
-    AudioEngine::setInstance(std::make_unique<RecordingAudioEngine>());
-  } else {
-    warning.clear();
-    AudioEngine::setInstance(createSdlAudioEngine(&warning));
-    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
-  }
-
-  Director* director = Director::getInstance();
   View::setZoomMultiplier(o.zoom);
-  if (o.headless) {
-    // The application sees a view already and opens no window.
-    View* view = View::createHeadless(Size(480, 800));
-    director->setOpenGLView(view);
-  }
-
-  if (o.grantCoins && hooks.grantCoins) hooks.grantCoins(*o.grantCoins);
+  Director::getInstance()->setDefaultDesignSize(hooks.designSize);
 
   std::unique_ptr<Application> app(hooks.makeApplication ? hooks.makeApplication() : nullptr);
   if (!app) {
-    std::fprintf(stderr, "pelvaro: no application to run\n");
-    tearDown(app, sdlVideo);
+    std::fprintf(stderr, "%s: no application to run\n", name);
+    tearDown(app, platform);
     return kExitCannotRun;
   }
   if (!app->applicationDidFinishLaunching()) {
-    std::fprintf(stderr, "pelvaro: the application did not start\n");
-    tearDown(app, sdlVideo);
+    std::fprintf(stderr, "%s: the application did not start\n", name);
+    tearDown(app, platform);
     return kExitCannotRun;
   }
   if (o.start) {
     // At once, no fade: the first frame already runs the named scene.
-    director->runWithScene(hooks.scenes.at(*o.start)(o.startArg));
+    Director::getInstance()->runWithScene(hooks.scenes.at(*o.start)(o.startArg));
   }
 
-  int code = 0;
-  if (o.headless) {
-    Harness harness(hooks, std::cout, std::cerr);
-    code = harness.run(o.script ? static_cast<std::istream&>(scriptFile) : std::cin);
-  } else {
-    auto* view = dynamic_cast<SdlView*>(director->getOpenGLView());
-    if (!view || !view->window() || !view->getRenderer()) {
-      std::fprintf(stderr, "pelvaro: no window could be opened\n");
-      code = kExitCannotRun;
-    } else {
-      code = runWindowLoop(*view);
-    }
-  }
+  int code = platform->run();
   std::fflush(stdout);
-  tearDown(app, sdlVideo);
+  tearDown(app, platform);
   return code;
 }
 

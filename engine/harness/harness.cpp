@@ -1,4 +1,4 @@
-#include "engine/headless/harness.h"
+#include "engine/harness/harness.h"
 
 #include <algorithm>
 #include <cctype>
@@ -73,8 +73,8 @@ bool visibleWithAncestors(const Node* n) {
 
 }  // namespace
 
-Harness::Harness(const GameHooks& hooks, std::ostream& out, std::ostream& err)
-    : hooks_(hooks), out_(out), err_(err) {}
+Harness::Harness(const HostHooks& host, std::ostream& out, std::ostream& err)
+    : host_(host), out_(out), err_(err) {}
 
 Harness::Result Harness::fail(int lineNo, const std::string& message) {
   err_ << "script:" << lineNo << ": " << message << '\n';
@@ -165,9 +165,9 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     long long a = 0, b = 0;
     if (args != 2 || !parseInt(w[1], INT_MIN, INT_MAX, a) || !parseInt(w[2], INT_MIN, INT_MAX, b))
       return usage("purchase A B (integers)");
-    if (!hooks_.purchase) return fail(lineNo, "purchase: this game takes no purchase results");
+    if (!host_.purchase) return fail(lineNo, "purchase: this game takes no purchase results");
     // The host calls in on a thread of its own; the game must carry it over.
-    std::thread host(hooks_.purchase, static_cast<int>(a), static_cast<int>(b));
+    std::thread host(host_.purchase, static_cast<int>(a), static_cast<int>(b));
     host.join();
   } else if (cmd == "background" || cmd == "foreground") {
     if (args != 0) return usage(cmd == "background" ? "background" : "foreground");
@@ -232,7 +232,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     print(SettingsStore::getInstance()->all());
   } else if (cmd == "host") {
     if (args != 0) return usage("host");
-    print(hooks_.hostCalls ? hooks_.hostCalls() : Json::array());
+    print(host_.calls ? host_.calls() : Json::array());
   } else if (cmd == "audio") {
     if (args != 0) return usage("audio");
     auto* rec = dynamic_cast<RecordingAudioEngine*>(AudioEngine::getInstance());

@@ -1,8 +1,8 @@
-// The game's application object and what the runner needs from the game.
+// The game's application object: the start-up that builds the first scene,
+// and the background and foreground moments.
 #pragma once
 
 #include "engine/application.h"
-#include "engine/runner.h"
 
 class AppDelegate : public eng::Application {
  public:
@@ -16,6 +16,3 @@ class AppDelegate : public eng::Application {
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
 };
-
-// The application, the scenes --start can name, and the desktop host.
-eng::GameHooks makeGameHooks();

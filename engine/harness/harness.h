@@ -2,22 +2,32 @@
 // commands, one a line, and prints what it is asked to as JSON lines.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
+#include <functional>
 #include <iosfwd>
 #include <string>
 
 #include "engine/parse.h"
-#include "engine/runner.h"
 
 namespace eng {
 
 class Node;
+
+// The host application around the game, as far as the harness reaches it.
+struct HostHooks {
+  // Every host call so far, oldest first, for the "host" line.
+  std::function<nlohmann::ordered_json()> calls;
+  // The host reports a purchase result; the harness calls it from another thread.
+  std::function<void(int, int)> purchase;
+};
 
 class Harness {
  public:
   // Exit code for a script error.
   static constexpr int kScriptError = 3;
 
-  Harness(const GameHooks& hooks, std::ostream& out, std::ostream& err);
+  Harness(const HostHooks& host, std::ostream& out, std::ostream& err);
 
   // Runs the script to its end or to "quit". Returns 0, or kScriptError after
   // printing "script:LINE: message" on err.
@@ -37,7 +47,7 @@ class Harness {
   void advance(long long frames);
   void tap(float x, float y);
 
-  const GameHooks& hooks_;
+  const HostHooks& host_;
   std::ostream& out_;
   std::ostream& err_;
 };

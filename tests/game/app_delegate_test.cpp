@@ -1,12 +1,15 @@
-#include "shell/app_delegate.h"
+#include "game/app_delegate.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "../shell/game_test_support.h"
+#include "engine/sdl/sdl_view.h"
 #include "engine/view.h"
-#include "game_test_support.h"
+#include "game/game_hooks.h"
+#include "shell/tavik_jni_helper.h"
 
 namespace {
 
@@ -33,7 +36,7 @@ TEST_F(AppDelegateTest, StartsTheLoadingSceneInTheStretchedDesignFrame) {
 }
 
 TEST_F(AppDelegateTest, BackgroundStopsTheLoopAndPausesOnlyTheMusic) {
-  eng::Director::getInstance()->setOpenGLView(eng::View::createHeadless());
+  eng::Director::getInstance()->setOpenGLView(eng::View::createHeadless(eng::Size(480, 800)));
   AppDelegate app;
   app.applicationDidFinishLaunching();
   frames(1);
@@ -49,6 +52,7 @@ TEST_F(AppDelegateTest, BackgroundStopsTheLoopAndPausesOnlyTheMusic) {
 TEST_F(AppDelegateTest, DesktopRunOpensAHalfSizeWindow) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+  eng::useSdlWindows();
   {
     AppDelegate app;
     EXPECT_TRUE(app.applicationDidFinishLaunching());
@@ -60,23 +64,37 @@ TEST_F(AppDelegateTest, DesktopRunOpensAHalfSizeWindow) {
     eng::Director::getInstance()->setOpenGLView(nullptr);
     eng::View::destroyAll();
   }
+  eng::View::setWindowMaker(nullptr);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-TEST(GameHooksTest, NamesTheMenuScenesAndFeedsTheDesktopHost) {
+TEST(GameHooksTest, NamesTheScenesAndFeedsTheDesktopHost) {
   eng::GameHooks hooks = makeGameHooks();
+  EXPECT_EQ(hooks.name, "pelvaro");
+  EXPECT_EQ(hooks.designSize, eng::Size(480, 800));
   EXPECT_TRUE(hooks.makeApplication);
   for (const char* name :
        {"GameBegin", "HomeScene", "ChooseGameType", "ChooseMapScene", "ChooseCharacterScene",
-        "ShopScene", "GameScene", "HelpScene", "GameEnd"})
+        "ShopScene", "GameScene", "HelpScene", "GameEnd", "TestCardScene"})
     EXPECT_EQ(hooks.scenes.count(name), 1u) << name;
   DesktopHost::shared()->clear();
   TAVIKJniHelper::showTop();
-  EXPECT_EQ(hooks.hostCalls().size(), 1u);
-  hooks.grantCoins(42);
-  EXPECT_EQ(DesktopHost::shared()->grantCoins(), 42);
-  hooks.grantCoins(0);
+  EXPECT_EQ(hooks.host.calls().size(), 1u);
   DesktopHost::shared()->clear();
+
+  ASSERT_EQ(hooks.flags.size(), 1u);
+  const eng::GameFlag& grant = hooks.flags[0];
+  EXPECT_EQ(grant.name, "--grant-coins");
+  std::string error;
+  EXPECT_TRUE(grant.apply("42", error));
+  EXPECT_EQ(DesktopHost::shared()->grantCoins(), 42);
+  for (const char* bad : {"-1", "x", "", "99999999999"}) {
+    EXPECT_FALSE(grant.apply(bad, error)) << bad;
+    EXPECT_NE(error.find("--grant-coins"), std::string::npos);
+  }
+  EXPECT_EQ(DesktopHost::shared()->grantCoins(), 42);
+  EXPECT_TRUE(grant.apply("0", error));
+  EXPECT_EQ(DesktopHost::shared()->grantCoins(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// The one file that knows which backends exist.
+#include "engine/runner/backends.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/harness/harness.h"
+#include "engine/headless/recording_audio.h"
+#include "engine/sdl/sdl_audio.h"
+#include "engine/sdl/sdl_view.h"
+#include "engine/view.h"
+
+namespace eng {
+
+namespace {
+
+class HeadlessPlatform : public Platform {
+ public:
+  explicit HeadlessPlatform(const PlatformRequest& r) : request_(r) {
+    AudioEngine::setInstance(std::make_unique<RecordingAudioEngine>());
+    // The application finds a view already and opens no window.
+    Director::getInstance()->setOpenGLView(View::createHeadless(r.frame));
+  }
+
+  int run() override {
+    Harness harness(*request_.host, *request_.out, *request_.err);
+    return harness.run(*request_.script);
+  }
+
+ private:
+  PlatformRequest request_;
+};
+
+class WindowPlatform : public Platform {
+ public:
+  explicit WindowPlatform(const PlatformRequest& r) : name_(r.programName) {
+    std::string warning;
+    AudioEngine::setInstance(createSdlAudioEngine(&warning));
+    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    useSdlWindows([this](SdlView& view) { window_ = &view; });
+  }
+
+  ~WindowPlatform() override {
+    View::setWindowMaker(nullptr);
+    SDL_Quit();
+  }
+
+  int run() override {
+    // The window the application opened, if it is still the one it draws in.
+    if (!window_ || Director::getInstance()->getOpenGLView() != window_ || !window_->window() ||
+        !window_->getRenderer()) {
+      std::fprintf(stderr, "%s: no window could be opened\n", name_.c_str());
+      return 1;
+    }
+    return runWindowLoop(*window_);
+  }
+
+ private:
+  std::string name_;
+  SdlView* window_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> choosePlatform(const PlatformRequest& request, std::string* error) {
+  if (request.headless) return std::make_unique<HeadlessPlatform>(request);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = SDL_GetError();
+    SDL_Quit();
+    return nullptr;
+  }
+  return std::make_unique<WindowPlatform>(request);
+}
+
+}  // namespace eng

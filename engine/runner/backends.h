@@ -1,0 +1,41 @@
+// What one run stands on: its view, its audio and the loop that drives its
+// frames, picked in one place.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "engine/harness/harness.h"
+#include "engine/types.h"
+
+namespace eng {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // Drives the frames once the application has started; returns the exit code.
+  virtual int run() = 0;
+};
+
+struct PlatformRequest {
+  bool headless = false;
+  // The headless frame, in pixels.
+  Size frame;
+  // Headless: the harness script, its output and its errors.
+  std::istream* script = nullptr;
+  std::ostream* out = nullptr;
+  std::ostream* err = nullptr;
+  const HostHooks* host = nullptr;
+  // For messages.
+  std::string programName;
+};
+
+// Headless: an off-screen view handed to the director now, audio that records,
+// the harness. Otherwise: SDL's video, the audio device (or silence), windows
+// opened when the application asks for one, the window loop. Null with `error`
+// set when there is no display for a window. The platform's end shuts down
+// what it started; destroy it after everything that used it.
+std::unique_ptr<Platform> choosePlatform(const PlatformRequest& request, std::string* error);
+
+}  // namespace eng

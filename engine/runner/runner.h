@@ -1,0 +1,55 @@
+// A program's start-up over the engine: flags, settings, content, the backends,
+// the application, then the window loop or the headless harness. The game says
+// what it is through GameHooks; the runner knows no game.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/harness/harness.h"
+#include "engine/types.h"
+
+namespace eng {
+
+class Application;
+class Scene;
+
+// A flag of the game's own, listed in --help after the engine's.
+struct GameFlag {
+  std::string name;       // "--grant-coins"
+  std::string valueName;  // "N"; empty for a flag that takes no value
+  std::string help;       // one line
+  // Checks and keeps the value (empty for a flag without one); false with
+  // `error` set refuses it.
+  std::function<bool(const std::string& value, std::string& error)> apply;
+};
+
+// What the game hands the runner.
+struct GameHooks {
+  // The program's name: messages, --help, --version and the data folder.
+  std::string name = "game";
+  // The line under "Usage:" in --help.
+  std::string summary;
+  // Printed by --version.
+  std::string version;
+  // The frame the game lays itself out in; a headless run draws at this size.
+  Size designSize;
+  // Creates the application object (the runner deletes it at exit).
+  std::function<Application*()> makeApplication;
+  // Scene factories for --start NAME[:N]; N (default 1) is the factory's argument.
+  std::map<std::string, std::function<Scene*(int)>> scenes;
+  std::vector<GameFlag> flags;
+  // The host around the game, for the harness's "host" and "purchase".
+  HostHooks host;
+  // Content folders to try, in order, after "assets" next to the executable and
+  // "../share/games/<name>" beside it (e.g. the build's and the install's).
+  std::vector<std::string> assetDirs;
+};
+
+// Runs the program; returns the process exit code: 0 done, 1 cannot run (no
+// content folder, no display), 2 bad flag, 3 script error.
+int runMain(int argc, char** argv, const GameHooks& hooks);
+
+}  // namespace eng

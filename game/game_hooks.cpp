@@ -1,0 +1,50 @@
+#include "game/game_hooks.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "engine/harness/test_card.h"
+#include "engine/parse.h"
+#include "game/app_delegate.h"
+#include "game/scenes.h"
+#include "shell/desktop_host.h"
+#include "shell/scene_table.h"
+#include "shell/tavik_jni_helper.h"
+
+eng::GameHooks makeGameHooks() {
+  eng::GameHooks hooks;
+  hooks.name = "pelvaro";
+  hooks.summary = "Pelvaro, a vertical shoot-'em-up.";
+  hooks.version = PELVARO_VERSION;
+  hooks.designSize = kDesignSize;
+  hooks.assetDirs = {PELVARO_BUILD_ASSETS, PELVARO_INSTALL_ASSETS};
+  hooks.makeApplication = []() -> eng::Application* {
+    std::fprintf(stderr, "pelvaro: starting\n");
+    return new AppDelegate();
+  };
+
+  registerScenes();
+  for (const std::string& name : SceneTable::names())
+    hooks.scenes[name] = [name](int arg) { return SceneTable::build(name, arg); };
+  // The engine's own test card, for checking the engine apart from the game.
+  hooks.scenes["TestCardScene"] = [](int) { return eng::TestCardScene::create(); };
+
+  hooks.flags.push_back({"--grant-coins", "N", "answer each coin purchase with N coins",
+                         [](const std::string& v, std::string& error) {
+                           long long n = 0;
+                           if (!eng::parseInt(v, 0, INT_MAX, n)) {
+                             error = "--grant-coins " + v + ": expected a whole number of coins";
+                             return false;
+                           }
+                           DesktopHost::shared()->setGrantCoins(static_cast<int>(n));
+                           return true;
+                         }});
+
+  hooks.host.calls = [] { return DesktopHost::shared()->calls(); };
+  // The card is no game scene, so the game's purchase entry drops results for it.
+  hooks.host.purchase = [](int a, int b) {
+    TAVIKJniHelper::onSMSResultCallback(a, b);
+    eng::TestCardScene::deliverPurchase(a, b);
+  };
+  return hooks;
+}
