@@ -32,3 +32,11 @@ pelvaro_scenario(economy.bomb_and_laser
   EXPECTED - bomb_laser.expected
   OPTIONS "ARGS=--start GameScene" REPEAT=ON PNG=laser.png
     "PNG_ARGS=480 800 240 300 FFCFA2 240 100 FFFFFB 100 300 191D38")
+
+# The buy box at zero charges: a refused and an accepted purchase, coins bought
+# from the host while it is open and while it is closed.
+pelvaro_scenario(economy.buy_box
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS no_charges_prepare.script buy_box.script
+  EXPECTED - buy_box.expected
+  OPTIONS "ARGS=--start GameScene" REPEAT=ON)
