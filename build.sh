@@ -16,6 +16,8 @@ PACKAGES=(
   xdotool
   # The platform's checkers of the desktop entry and the metainfo; groff renders the manual page.
   desktop-file-utils appstream groff-base
+  # cpack's Debian package takes its dependencies from dpkg-shlibdeps, which needs file.
+  dpkg-dev file
 )
 
 install_packages() {

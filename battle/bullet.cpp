@@ -1,5 +1,7 @@
 #include "battle/bullet.h"
 
+#include <nlohmann/json.hpp>
+
 Bullet* Bullet::create(const std::string& file) {
   auto* bullet = new Bullet();
   bullet->initWithFile(file);

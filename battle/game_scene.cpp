@@ -114,11 +114,7 @@ void GameScene::initScene() {
   buildBuyItemBox();
 
   character = Settings::curretCharacter.get();
-  // Any number other than 1 or 2 counts as the lion.
-  characterLevel = (character == 1   ? Settings::squirrelLevel
-                    : character == 2 ? Settings::elephantLevel
-                                     : Settings::lionLevel)
-                       .get();
+  characterLevel = Settings::characterLevel(character).get();
 
   startTimersAndListeners();
 }

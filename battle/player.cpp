@@ -1,5 +1,7 @@
 #include "battle/player.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/action.h"
 
 Player* Player::createPlayer(const std::string& file) {

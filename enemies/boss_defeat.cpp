@@ -1,5 +1,51 @@
-// What the story boss's death does: coins banked, next map opened, the exit.
+// What the story boss's death does: coins banked, the next map opened, enemy
+// fire made harmless, the pilot's exit, and 5 s later the victory panel or,
+// after the last map, the ending.
 #include "battle/game_scene.h"
+#include "battle/player.h"
+#include "engine/action.h"
+#include "engine/audio.h"
+#include "engine/label.h"
+#include "shell/coins.h"
+#include "shell/settings_keys.h"
 
-// Not built yet.
-void GameScene::handlewhenBossDied() {}
+namespace {
+constexpr int kLastMap = 10;
+}
+
+void GameScene::handlewhenBossDied() {
+  // Stored at once: the progress survives leaving before the panel shows.
+  Settings::userCoint.set(Coins::parse(coinLabel->getString()));
+  Settings::gameLevel.set(gameLevel + 1);
+  Settings::mapUnlocked(gameLevel + 1).set(true);
+
+  // Off the list, not off the screen: they fly on but can no longer hit.
+  enemyBullets.clear();
+  bossDefeated = true;
+
+  player->stopAllActions();
+  const float y = player->getPositionY();
+  const float h = player->getContentSize().height;
+  player->runAction(eng::Sequence::create(eng::DelayTime::create(1),
+                                          eng::MoveTo::create(1, eng::Vec2(240, y)),
+                                          eng::MoveBy::create(4, eng::Vec2(0, 800 + h))));
+
+  victoryCoinLabel->setString(Coins::format(coinsCollected));
+
+  auto outcome = [this] {
+    if (gameLevel == kLastMap) {
+      winGame();
+      return;
+    }
+    victoryPanel->setVisible(true);
+    dimOverlay->setVisible(true);
+    victoryPanel->runAction(eng::Sequence::create(eng::ScaleTo::create(0.01f, 0.7f),
+                                                  eng::ScaleTo::create(0.1f, 1.2f),
+                                                  eng::ScaleTo::create(0.1f, 1.0f)));
+    if (soundOn) {
+      eng::AudioEngine::getInstance()->stopBackgroundMusic();
+      playSound("winGame.mp3", false);
+    }
+  };
+  runAction(eng::Sequence::create(eng::DelayTime::create(5), eng::CallFunc::create(outcome)));
+}

@@ -1,5 +1,7 @@
 #include "enemies/monster.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 
 #include "engine/action.h"

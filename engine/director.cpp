@@ -1,6 +1,7 @@
 #include "engine/director.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/action_manager.h"
 #include "engine/renderer.h"
@@ -97,6 +98,7 @@ void Director::step() {
   for (auto& fn : work) fn();
 
   if (!animating_) {
+    for (const QueuedInput& q : input_) applyHeld(q);
     input_.clear();
     AutoreleasePool::drain();
     return;
@@ -130,7 +132,9 @@ void Director::deliverInput() {
   };
 
   for (const QueuedInput& q : queue) {
-    if (q.isKey) {
+    applyHeld(q);
+    if (q.kind == QueuedInput::Kind::Axis) continue;
+    if (q.kind == QueuedInput::Kind::Key) {
       flush();
       if (deliver) events_->dispatchKey(q.key, q.pressed);
       continue;
@@ -194,11 +198,38 @@ void Director::drawSceneInto(Renderer& renderer) {
 }
 
 void Director::queueTouch(TouchPhase phase, int id, Vec2 location) {
-  input_.push_back(QueuedInput{false, phase, id, location, KeyCode::KEY_NONE, false});
+  input_.push_back(QueuedInput{QueuedInput::Kind::Touch, phase, id, location, KeyCode::KEY_NONE,
+                               false, PadAxis::LEFT_X, 0});
 }
 
 void Director::queueKey(KeyCode code, bool pressed) {
-  input_.push_back(QueuedInput{true, TouchPhase::Began, 0, Vec2(), code, pressed});
+  input_.push_back(QueuedInput{QueuedInput::Kind::Key, TouchPhase::Began, 0, Vec2(), code, pressed,
+                               PadAxis::LEFT_X, 0});
+}
+
+void Director::queueAxis(PadAxis axis, float value) {
+  if (axis == PadAxis::COUNT) return;
+  value = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
+  input_.push_back(QueuedInput{QueuedInput::Kind::Axis, TouchPhase::Began, 0, Vec2(),
+                               KeyCode::KEY_NONE, false, axis, value});
+}
+
+void Director::applyHeld(const QueuedInput& q) {
+  if (q.kind == QueuedInput::Kind::Axis) {
+    axes_[static_cast<int>(q.axis)] = q.value;
+  } else if (q.kind == QueuedInput::Kind::Key) {
+    auto it = std::find(held_.begin(), held_.end(), q.key);
+    if (q.pressed && it == held_.end()) held_.push_back(q.key);
+    if (!q.pressed && it != held_.end()) held_.erase(it);
+  }
+}
+
+bool Director::isKeyPressed(KeyCode code) const {
+  return std::find(held_.begin(), held_.end(), code) != held_.end();
+}
+
+float Director::getAxis(PadAxis axis) const {
+  return axis == PadAxis::COUNT ? 0.0f : axes_[static_cast<int>(axis)];
 }
 
 void Director::runOnMainThread(std::function<void()> fn) {
@@ -219,6 +250,8 @@ void Director::reset() {
   scheduler_->removeAll();
   events_->removeAll();
   input_.clear();
+  held_.clear();
+  std::fill(std::begin(axes_), std::end(axes_), 0.0f);
   touches_.clear();
   liftedTouches_.clear();
   {

@@ -62,6 +62,12 @@ class Director {
   // the design frame. Ignored while a fade runs.
   void queueTouch(TouchPhase phase, int id, Vec2 location);
   void queueKey(KeyCode code, bool pressed);
+  void queueAxis(PadAxis axis, float value);
+  // What is held now, as of the input delivered so far: a key pressed and not
+  // yet released, a stick's position (0 when no gamepad is there). Kept up to
+  // date while the loop is stopped or a fade runs, so that no key sticks.
+  bool isKeyPressed(KeyCode code) const;
+  float getAxis(PadAxis axis) const;
   // Thread-safe: runs fn on the main loop at the start of the next step.
   void runOnMainThread(std::function<void()> fn);
 
@@ -90,14 +96,20 @@ class Director {
   std::unique_ptr<EventDispatcher> events_;
 
   struct QueuedInput {
-    bool isKey;
+    enum class Kind { Touch, Key, Axis } kind;
     TouchPhase phase;
     int id;
     Vec2 location;
     KeyCode key;
     bool pressed;
+    PadAxis axis;
+    float value;
   };
   std::vector<QueuedInput> input_;
+  // Held keys and stick positions, updated as the queue is delivered.
+  void applyHeld(const QueuedInput& q);
+  std::vector<KeyCode> held_;
+  float axes_[static_cast<int>(PadAxis::COUNT)] = {};
   // Fingers down, by the id the platform gave them. A Touch carries the
   // lowest id not in use by another finger, as phones number them.
   std::map<int, std::unique_ptr<Touch>> touches_;

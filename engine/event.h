@@ -33,9 +33,32 @@ class Touch {
   Vec2 location_, previous_, start_;
 };
 
-// Key codes as the game sees them. The phone's back key and a desktop Escape
-// both arrive as KEY_BACK.
-enum class KeyCode : int { KEY_NONE = 0, KEY_BACK = 6, KEY_OTHER = 1000 };
+// Key codes as the game sees them. The phone's back key, a desktop Escape and a
+// gamepad's B button all arrive as KEY_BACK; the other gamepad buttons have
+// codes of their own. Keys without a code here arrive as KEY_OTHER.
+enum class KeyCode : int {
+  KEY_NONE = 0,
+  KEY_BACK = 6,
+  KEY_OTHER = 1000,
+  // clang-format off
+  KEY_LEFT_ARROW, KEY_RIGHT_ARROW, KEY_UP_ARROW, KEY_DOWN_ARROW,
+  KEY_SPACE, KEY_ENTER, KEY_TAB, KEY_BACKSPACE,
+  KEY_LEFT_SHIFT, KEY_RIGHT_SHIFT, KEY_LEFT_CTRL, KEY_RIGHT_CTRL, KEY_LEFT_ALT, KEY_RIGHT_ALT,
+  KEY_0, KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9,
+  KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I, KEY_J, KEY_K, KEY_L, KEY_M,
+  KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R, KEY_S, KEY_T, KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z,
+  KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9, KEY_F10, KEY_F11,
+  KEY_F12,
+  // Gamepad buttons (B is KEY_BACK).
+  KEY_PAD_A, KEY_PAD_X, KEY_PAD_Y, KEY_PAD_SELECT, KEY_PAD_START, KEY_PAD_LEFT_SHOULDER,
+  KEY_PAD_RIGHT_SHOULDER, KEY_PAD_LEFT_STICK, KEY_PAD_RIGHT_STICK, KEY_PAD_DPAD_UP,
+  KEY_PAD_DPAD_DOWN, KEY_PAD_DPAD_LEFT, KEY_PAD_DPAD_RIGHT,
+  // clang-format on
+};
+
+// A gamepad's sticks and triggers. Sticks read -1 to 1 with y up, as in the
+// design frame; triggers 0 to 1.
+enum class PadAxis : int { LEFT_X, LEFT_Y, RIGHT_X, RIGHT_Y, LEFT_TRIGGER, RIGHT_TRIGGER, COUNT };
 
 class Event {
  public:

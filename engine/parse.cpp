@@ -1,13 +1,26 @@
 #include "engine/parse.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace eng {
 
+namespace {
+// What the C library would skip or read on its own terms: leading blanks, a
+// NUL inside the text (the rest would be ignored), hexadecimal.
+bool looksDecimal(const std::string& s) {
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return false;
+  if (std::strlen(s.c_str()) != s.size()) return false;
+  size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0;
+  return !(i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X'));
+}
+}  // namespace
+
 bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
-  if (s.empty()) return false;
+  if (!looksDecimal(s)) return false;
   errno = 0;
   char* end = nullptr;
   long long v = std::strtoll(s.c_str(), &end, 10);
@@ -17,7 +30,7 @@ bool parseInt(const std::string& s, long long lo, long long hi, long long& out) 
 }
 
 bool parseNumber(const std::string& s, double& out) {
-  if (s.empty()) return false;
+  if (!looksDecimal(s)) return false;
   errno = 0;
   char* end = nullptr;
   double v = std::strtod(s.c_str(), &end);

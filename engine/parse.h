@@ -5,10 +5,12 @@
 
 namespace eng {
 
-// The whole of `s` as a decimal integer in [lo, hi]: false for empty text,
-// trailing characters, overflow or a value out of range.
+// The whole of `s` as a decimal integer in [lo, hi], with an optional sign:
+// false for empty text, blanks, trailing characters, overflow or a value out
+// of range. `out` is left alone on false.
 bool parseInt(const std::string& s, long long lo, long long hi, long long& out);
-// The whole of `s` as a finite number.
+// The whole of `s` as a finite decimal number ("1", "-0.5", "2e3"): false as
+// above, and for NaN, infinity, hexadecimal or a value beyond a double.
 bool parseNumber(const std::string& s, double& out);
 
 }  // namespace eng

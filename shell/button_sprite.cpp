@@ -1,5 +1,7 @@
 #include "shell/button_sprite.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/director.h"

@@ -22,12 +22,9 @@ class ButtonSprite : public TPSprite {
   const char* className() const override { return "ButtonSprite"; }
   bool isPushButton() const override { return true; }
 
+  using TPSprite::setTexture;
   // Swaps the picture but keeps the button's size (sound on/off, buy/play).
-  void setTexture(const char* file) { setTextureKeepRect(std::string(file)); }
-  void setTexture(const std::string& file) { setTextureKeepRect(file); }
-  void setTexture(std::shared_ptr<eng::Texture> texture) {
-    TPSprite::setTexture(std::move(texture));
-  }
+  void setTexture(const std::string& file) override { setTextureKeepRect(file); }
 
   // Stores the callback (replacing any earlier one) and adds one more touch
   // listener; every listener runs the one stored callback.

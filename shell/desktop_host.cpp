@@ -55,28 +55,55 @@ void DesktopHost::clear() {
   calls_ = nlohmann::ordered_json::array();
 }
 
+void DesktopHost::setGrantDelay(std::chrono::milliseconds delay) {
+  std::lock_guard<std::mutex> lock(grantMutex_);
+  delay_ = delay;
+}
+
+int DesktopHost::workersStarted() const {
+  std::lock_guard<std::mutex> lock(grantMutex_);
+  return workersStarted_;
+}
+
 void DesktopHost::grantLater(int a, int coins) {
   std::lock_guard<std::mutex> lock(grantMutex_);
   if (stopping_) return;
   // A real payment completes on the host's own thread some time later; so does this one.
-  grants_.emplace_back([this, a, coins] {
-    {
-      std::unique_lock<std::mutex> wait(grantMutex_);
-      if (grantCv_.wait_for(wait, std::chrono::seconds(1), [this] { return stopping_; })) return;
-    }
-    TAVIKJniHelper::onSMSResultCallback(a, coins);
-  });
+  queue_.push_back(Grant{std::chrono::steady_clock::now() + delay_, a, coins});
+  if (!worker_.joinable()) {
+    worker_ = std::thread(&DesktopHost::work, this);
+    ++workersStarted_;
+  }
+  grantCv_.notify_all();
+}
+
+void DesktopHost::work() {
+  std::unique_lock<std::mutex> lock(grantMutex_);
+  for (;;) {
+    grantCv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    // Grants are queued in the order they fall due.
+    const auto due = queue_.front().due;
+    if (grantCv_.wait_until(lock, due, [this] { return stopping_; })) return;
+    if (std::chrono::steady_clock::now() < due) continue;
+    Grant g = queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    TAVIKJniHelper::onSMSResultCallback(g.a, g.coins);
+    lock.lock();
+  }
 }
 
 void DesktopHost::shutdown() {
-  std::vector<std::thread> threads;
+  std::thread worker;
   {
     std::lock_guard<std::mutex> lock(grantMutex_);
     stopping_ = true;
-    threads.swap(grants_);
+    queue_.clear();
+    worker.swap(worker_);
   }
   grantCv_.notify_all();
-  for (auto& t : threads) t.join();
+  if (worker.joinable()) worker.join();
   std::lock_guard<std::mutex> lock(grantMutex_);
   stopping_ = false;
 }

@@ -1,12 +1,14 @@
 // The host on a desktop or headless run: there are no ads, payments or
 // leaderboards, so each call is logged on stderr and recorded for the harness.
 // With a coin grant set, every coin-pack request is answered one second later,
-// from a thread of its own, by a completed purchase of that many coins.
+// from the host's one worker thread, by a completed purchase of that many coins.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,18 +33,32 @@ class DesktopHost : public HostBackend {
   // Every call so far, oldest first: {"call": wrapper, "args": [...]}.
   nlohmann::ordered_json calls() const;
   void clear();
-  // Drops grants still waiting and joins their threads.
+  // How long a grant takes to arrive (one second unless a test shortens it).
+  void setGrantDelay(std::chrono::milliseconds delay);
+  // Drops grants still waiting and joins the worker; a later grant starts it again.
   void shutdown();
+  // Worker threads started so far (tests).
+  int workersStarted() const;
 
  private:
+  struct Grant {
+    std::chrono::steady_clock::time_point due;
+    int a;
+    int coins;
+  };
   void grantLater(int a, int coins);
+  void work();
 
   mutable std::mutex recordMutex_;
   nlohmann::ordered_json calls_ = nlohmann::ordered_json::array();
   int grantCoins_ = 0;
 
-  std::mutex grantMutex_;
+  // The queue of grants, oldest first, and the one thread that pays them.
+  mutable std::mutex grantMutex_;
   std::condition_variable grantCv_;
+  std::deque<Grant> queue_;
   bool stopping_ = false;
-  std::vector<std::thread> grants_;
+  std::thread worker_;
+  std::chrono::milliseconds delay_{1000};
+  int workersStarted_ = 0;
 };

@@ -27,12 +27,12 @@ BoolKey mapUnlocked(int map) {
 
 const IntKey& characterLevel(int character) {
   switch (character) {
+    case 1:
+      return squirrelLevel;
     case 2:
       return elephantLevel;
-    case 3:
-      return lionLevel;
     default:
-      return squirrelLevel;
+      return lionLevel;
   }
 }
 

@@ -76,7 +76,8 @@ inline const IntKey hightScore{"hightScore", 0};
 
 // "map<n>UnLocked": true once map n is open. Map 1 has no key and is always open.
 BoolKey mapUnlocked(int map);
-// The upgrade level key of character 1, 2 or 3.
+// The upgrade level key of character 1 or 2; any other number is the lion's,
+// as the battle reads it.
 const IntKey& characterLevel(int character);
 
 // Once per start, from the loading scene: the first-run values if this is the

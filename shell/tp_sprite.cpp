@@ -1,5 +1,7 @@
 #include "shell/tp_sprite.h"
 
+#include <nlohmann/json.hpp>
+
 TPSprite* TPSprite::create(const std::string& file) {
   auto* sprite = new TPSprite();
   sprite->initWithFile(file);

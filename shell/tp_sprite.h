@@ -1,7 +1,7 @@
 // A sprite with a type code, by which the battle tells kinds of objects apart.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <string>
@@ -23,9 +23,10 @@ class TPSprite : public eng::Sprite {
   int getType() const { return type_; }
   void setType(int type) { type_ = type; }
 
-  // New picture; the sprite takes the new picture's size.
-  void setTexture(const char* file) { eng::Sprite::setTexture(std::string(file)); }
-  void setTexture(const std::string& file) { eng::Sprite::setTexture(file); }
+  // New picture; the sprite takes the new picture's size. A push button keeps
+  // its own size instead, whichever type it is called through.
+  void setTexture(const char* file) { setTexture(std::string(file)); }
+  virtual void setTexture(const std::string& file) { eng::Sprite::setTexture(file); }
   void setTexture(std::shared_ptr<eng::Texture> texture) {
     eng::Sprite::setTexture(std::move(texture));
   }

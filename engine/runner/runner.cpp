@@ -208,7 +208,9 @@ std::string findAssets(const Options& o, const GameHooks& hooks, const char* arg
     std::string exe = executableDir(argv0);
     if (!exe.empty()) {
       tried.push_back(exe + "/assets");
-      tried.push_back(exe + "/../share/" + hooks.name + "/assets");
+      // Where the platform's games keep their content: <prefix>/games/<name> and
+      // <prefix>/share/games/<name>.
+      tried.push_back(exe + "/../share/games/" + hooks.name);
     }
     for (const std::string& d : hooks.assetDirs)
       if (!d.empty()) tried.push_back(d);

@@ -44,7 +44,7 @@ struct GameHooks {
   // The host around the game, for the harness's "host" and "purchase".
   HostHooks host;
   // Content folders to try, in order, after "assets" next to the executable and
-  // "../share/<name>/assets" beside it (e.g. the build's and the install's).
+  // "../share/games/<name>" beside it (e.g. the build's and the install's).
   std::vector<std::string> assetDirs;
 };
 

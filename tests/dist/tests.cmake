@@ -9,3 +9,9 @@ add_test(NAME dist.docs COMMAND ${CMAKE_COMMAND}
   -DVERSION=${PROJECT_VERSION} -DHARNESS_SOURCES=${harness_sources}
   -P ${CMAKE_CURRENT_LIST_DIR}/check_docs.cmake)
 set_tests_properties(dist.desktop_entry dist.metainfo dist.docs PROPERTIES LABELS dist)
+
+# The package, built from a clean copy of the sources, installed into an empty root and run.
+add_test(NAME dist.package
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/package_test.sh ${PROJECT_SOURCE_DIR}
+    ${CMAKE_CURRENT_BINARY_DIR}/package_test ${PROJECT_VERSION})
+set_tests_properties(dist.package PROPERTIES LABELS "dist;package" TIMEOUT 900)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -145,6 +147,39 @@ TEST_F(EventTest, KeyboardPressAndRelease) {
   director()->queueKey(KeyCode::KEY_OTHER, false);
   frames(1);
   EXPECT_EQ(keys, (std::vector<std::string>{"down 6", "up 6", "up 1000"}));
+}
+
+// Held keys and sticks follow the delivered input, also while the loop is
+// stopped (a key let go in the background must not stay down).
+TEST_F(EventTest, HeldKeysAndSticksFollowTheInputEvenWhileStopped) {
+  director()->queueKey(KeyCode::KEY_LEFT_ARROW, true);
+  director()->queueKey(KeyCode::KEY_A, true);
+  director()->queueAxis(PadAxis::LEFT_X, 0.5f);
+  EXPECT_FALSE(director()->isKeyPressed(KeyCode::KEY_LEFT_ARROW)) << "not before the step";
+  frames(1);
+  EXPECT_TRUE(director()->isKeyPressed(KeyCode::KEY_LEFT_ARROW));
+  EXPECT_TRUE(director()->isKeyPressed(KeyCode::KEY_A));
+  EXPECT_FLOAT_EQ(director()->getAxis(PadAxis::LEFT_X), 0.5f);
+
+  director()->stopAnimation();
+  director()->queueKey(KeyCode::KEY_LEFT_ARROW, false);
+  director()->queueAxis(PadAxis::LEFT_X, 0.0f);
+  frames(1);
+  director()->startAnimation();
+  EXPECT_FALSE(director()->isKeyPressed(KeyCode::KEY_LEFT_ARROW));
+  EXPECT_TRUE(director()->isKeyPressed(KeyCode::KEY_A));
+  EXPECT_FLOAT_EQ(director()->getAxis(PadAxis::LEFT_X), 0.0f);
+
+  // Out of range and NaN stay within the stick's travel.
+  director()->queueAxis(PadAxis::LEFT_Y, 7.0f);
+  director()->queueAxis(PadAxis::RIGHT_X, std::nanf(""));
+  frames(1);
+  EXPECT_FLOAT_EQ(director()->getAxis(PadAxis::LEFT_Y), 1.0f);
+  EXPECT_FLOAT_EQ(director()->getAxis(PadAxis::RIGHT_X), 0.0f);
+
+  director()->reset();
+  EXPECT_FALSE(director()->isKeyPressed(KeyCode::KEY_A));
+  EXPECT_FLOAT_EQ(director()->getAxis(PadAxis::LEFT_Y), 0.0f);
 }
 
 TEST_F(EventTest, ListenersOutsideTheRunningSceneOrPausedOrDisabledAreIgnored) {

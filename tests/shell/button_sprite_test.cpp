@@ -296,6 +296,17 @@ TEST_F(SpriteTest, TypedSpriteTakesTheNewSizeButtonKeepsItsOwn) {
   button->setTexture("b.bmp");
   EXPECT_EQ(button->getContentSize(), eng::Size(40, 20));
   EXPECT_EQ(button->pictureName(), "b.bmp");
+
+  // A button reached as a typed sprite (as lists of sprites hold it) still
+  // keeps its size, with either form of the name.
+  TPSprite* asSprite = button;
+  asSprite->setTexture("a.bmp");
+  EXPECT_EQ(button->getContentSize(), eng::Size(40, 20));
+  asSprite->setTexture(std::string("b.bmp"));
+  EXPECT_EQ(button->getContentSize(), eng::Size(40, 20));
+  EXPECT_EQ(button->pictureName(), "b.bmp");
+  sprite->setTexture(std::string("a.bmp"));
+  EXPECT_EQ(sprite->getContentSize(), eng::Size(40, 20));
 }
 
 TEST_F(SpriteTest, StartsUntypedAndReportsItsData) {

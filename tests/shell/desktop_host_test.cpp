@@ -62,6 +62,30 @@ TEST_F(DesktopHostTest, GrantAnswersATopUpFromAnotherThreadOnTheMainLoop) {
   EXPECT_EQ(scene->threads[0], std::this_thread::get_id());
 }
 
+// Many requests share the host's one worker, and are answered in order.
+TEST_F(DesktopHostTest, OneWorkerAnswersEveryTopUpInOrder) {
+  auto* scene = PurchaseScene::create();
+  eng::Director::getInstance()->runWithScene(scene);
+  frames(1);
+  DesktopHost* host = DesktopHost::shared();
+  host->setGrantDelay(std::chrono::milliseconds(1));
+  const int workersBefore = host->workersStarted();
+  host->setGrantCoins(10);
+  for (int i = 0; i < 20; ++i) TAVIKJniHelper::showTopUp(i, 3);
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (scene->results.size() < 20 && std::chrono::steady_clock::now() < giveUp) {
+    frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(scene->results.size(), 20u);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(scene->results[i], std::make_pair(i, 10));
+    EXPECT_EQ(scene->threads[i], std::this_thread::get_id());
+  }
+  EXPECT_EQ(host->workersStarted() - workersBefore, 1);
+  host->shutdown();
+}
+
 TEST_F(DesktopHostTest, ShutdownDropsAPendingGrant) {
   auto* scene = PurchaseScene::create();
   eng::Director::getInstance()->runWithScene(scene);

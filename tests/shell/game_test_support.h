@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -50,6 +51,7 @@ class GameTest : public ::testing::Test {
     eng::AudioEngine::setInstance(std::move(audio));
     DesktopHost::shared()->shutdown();
     DesktopHost::shared()->setGrantCoins(0);
+    DesktopHost::shared()->setGrantDelay(std::chrono::seconds(1));
     DesktopHost::shared()->clear();
     eng::Director::getInstance()->reset();
     // The game's frame, as the runner sets it from the game.

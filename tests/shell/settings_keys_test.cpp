@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/settings_store.h"
 
 namespace {
@@ -109,10 +111,15 @@ TEST_F(SettingsKeysTest, LaterStartsKeepEverythingButTurnTheSoundBackOn) {
   EXPECT_TRUE(Settings::soundPermiss.get());
 }
 
+// A stored character out of range (an old or edited save) reads the lion's
+// level, never the squirrel's.
 TEST_F(SettingsKeysTest, CharacterLevelKeys) {
-  EXPECT_EQ(Settings::characterLevel(1).key(), "SquirrelLevel");
-  EXPECT_EQ(Settings::characterLevel(2).key(), "ElephantLevel");
-  EXPECT_EQ(Settings::characterLevel(3).key(), "LionLevel");
+  const std::pair<int, const char*> cases[] = {
+      {1, "SquirrelLevel"}, {2, "ElephantLevel"}, {3, "LionLevel"},
+      {0, "LionLevel"},     {4, "LionLevel"},     {-1, "LionLevel"},
+  };
+  for (const auto& [character, key] : cases)
+    EXPECT_EQ(Settings::characterLevel(character).key(), key) << character;
 }
 
 }  // namespace

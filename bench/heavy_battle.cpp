@@ -1,0 +1,105 @@
+#include "heavy_battle.h"
+
+#include <memory>
+
+#include "battle/bullet.h"
+#include "battle/game_scene.h"
+#include "battle/player.h"
+#include "enemies/monster.h"
+#include "engine/action.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/progress_timer.h"
+#include "engine/settings_store.h"
+#include "shell/tp_sprite.h"
+
+namespace bench {
+
+namespace {
+
+// Below 2^24, so every hit still changes the stored float.
+constexpr float kMonsterBlood = 1.6e7f;
+
+eng::Action* forever(eng::FiniteTimeAction* a, eng::FiniteTimeAction* b) {
+  return eng::RepeatForever::create(eng::Sequence::create(a, b));
+}
+
+}  // namespace
+
+void prepareBattleEngine() {
+  eng::FileUtils::getInstance()->setSearchRoot(PELVARO_ASSET_DIR);
+  eng::AudioEngine::setInstance(std::make_unique<eng::NullAudioEngine>());
+  auto* store = eng::SettingsStore::getInstance();
+  store->setStringForKey("game_type", "StoryLine");
+  store->setIntegerForKey("game_level", 1);
+  store->setIntegerForKey("curretCharacter", 1);
+  store->setIntegerForKey("SquirrelLevel", 4);
+  store->setIntegerForKey("userCoint", 1234);
+}
+
+GameScene* buildHeavyBattle() {
+  eng::Director* d = eng::Director::getInstance();
+  GameScene* s = GameScene::scene();
+  d->runWithScene(s);
+  d->step();
+
+  // A fixed cast: no new waves, and no item draw whose pickups would switch
+  // the volley or the shield off halfway through a run.
+  s->unschedule(GameScene::kWaveTimer);
+  s->unschedule(GameScene::kItemTimer);
+  s->player->stopAllActions();
+  s->player->setVisible(true);
+  s->player->setPosition(240, 120);
+
+  // The power volley, the shield and the magnet at once, their bars running.
+  s->normalFire = 0;
+  s->magnetActive = true;
+  for (auto* icon : {s->powerIcon, s->shieldIcon, s->magnetIcon}) icon->setVisible(true);
+  for (auto* bar : {s->powerBar, s->shieldBar, s->magnetBar})
+    bar->runAction(forever(eng::ProgressTo::create(4, 100), eng::ProgressTo::create(4, 0)));
+  s->shieldEffect->setVisible(true);
+  s->shieldEffect->runAction(eng::RepeatForever::create(
+      eng::Animate::create(eng::Animation::createWithFiles("hieuung%d.png", 1, 6, 0.2f))));
+  s->aura->setVisible(true);
+  s->aura->runAction(forever(eng::ScaleTo::create(0.5f, 1.1f), eng::ScaleTo::create(0.5f, 1.0f)));
+
+  // Thirty monsters in six columns, shuttling as a wave does, each with its
+  // fire timer ticking.
+  for (int i = 0; i < kHeavyMonsters; ++i) {
+    Monster* m = Monster::createMonster(i % 5 + 1, false);
+    m->setPosition(40 + 80 * static_cast<float>(i % 6), 440 + 70 * static_cast<float>(i / 6));
+    m->updateHP(99);
+    m->setMonsterBlood(kMonsterBlood);
+    s->addChild(m);
+    s->monsters.push_back(m);
+    const float dx = i % 2 ? 40.0f : -40.0f;
+    m->runAction(forever(eng::MoveBy::create(1.5f, eng::Vec2(dx, -30)),
+                         eng::MoveBy::create(1.5f, eng::Vec2(-dx, 30))));
+    m->runAction(forever(eng::DelayTime::create(2.0f), eng::CallFunc::create([] {})));
+  }
+
+  // 150 enemy shots, spinning as theirs do, weaving in the band above the
+  // player so that none of them ends the battle.
+  for (int i = 0; i < kHeavyEnemyBullets; ++i) {
+    Bullet* b = Bullet::create(i % 2 ? "bullet_small1.png" : "bullet_small2.png");
+    b->setDamage(1);
+    b->setPosition(20 + static_cast<float>((i * 37) % 440),
+                   260 + static_cast<float>((i * 53) % 500));
+    s->addChild(b);
+    s->enemyBullets.push_back(b);
+    const float dx = static_cast<float>(i % 7) * 10 - 30;
+    b->runAction(forever(eng::MoveBy::create(2.0f, eng::Vec2(dx, -60)),
+                         eng::MoveBy::create(2.0f, eng::Vec2(-dx, 60))));
+    b->runAction(eng::RepeatForever::create(eng::RotateBy::create(0.2f, 180)));
+  }
+
+  for (int i = 0; i < 120; ++i) d->step();
+  return s;
+}
+
+void topUpMonsters(GameScene* scene) {
+  for (Monster* m : scene->monsters) m->setMonsterBlood(kMonsterBlood);
+}
+
+}  // namespace bench
