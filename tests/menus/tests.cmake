@@ -17,7 +17,8 @@ pelvaro_scenario(menus.start_home
   OPTIONS "ARGS=--start HomeScene" REPEAT=ON)
 
 # The whole road as a new player plays it, by pressing buttons only: story mode
-# from an empty data folder into the battle, then a restart into free play.
+# from an empty data folder into the battle, its menu back to the game type and
+# on into a free-play battle; then a restart into free play.
 pelvaro_scenario(menus.road
   DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
   SCRIPTS road_story.script road_free.script
@@ -43,7 +44,7 @@ pelvaro_scenario(menus.top_up
   OPTIONS "ARGS=--start ChooseCharacterScene:3")
 
 # The same road in the real window under a virtual display, played with the
-# mouse (xdotool); it runs in real time, about 50 s.
+# mouse (xdotool); it runs in real time, about 40 s.
 find_program(PELVARO_XVFB_RUN xvfb-run)
 find_program(PELVARO_XDOTOOL xdotool)
 find_program(PELVARO_TIMEOUT timeout)
