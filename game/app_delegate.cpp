@@ -7,6 +7,10 @@
 #include "menus/game_begin.h"
 #include "shell/desktop_host.h"
 
+// Built from the desktop icon (see game/CMakeLists.txt).
+extern const unsigned char kWindowIcon[];
+extern const unsigned long kWindowIconSize;
+
 // A coin grant still waiting must not outlive the game it would be paid into.
 AppDelegate::~AppDelegate() { DesktopHost::shared()->shutdown(); }
 
@@ -16,6 +20,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   if (!view) {
     // A desktop run; on the phone the host made the view already.
     view = eng::View::createWithRect("Pelvaro", eng::Rect(0, 0, 240, 400), 1.0f);
+    view->setIcon(kWindowIcon, kWindowIconSize);
     director->setOpenGLView(view);
   }
   view->setDesignResolutionSize(kDesignSize.width, kDesignSize.height,

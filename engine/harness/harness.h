@@ -6,13 +6,18 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/parse.h"
 
 namespace eng {
 
 class Node;
+class SdlInput;
+class SdlView;
+class VirtualPad;
 
 // The host application around the game, as far as the harness reaches it.
 struct HostHooks {
@@ -22,12 +27,28 @@ struct HostHooks {
   std::function<void(int, int)> purchase;
 };
 
+// What the script reaches besides the director, filled in by the platform:
+// the input the keys and the pad go through, and the window when there is one.
+struct HarnessPort {
+  // Keys and pad events go through it as the window's would. Null: the keys
+  // go straight to the director and there is no pad.
+  SdlInput* input = nullptr;
+  // The window of a scripted window run; null when headless.
+  SdlView* window = nullptr;
+  // Before each frame and after each pad change: what SDL has queued.
+  std::function<void()> pumpEvents;
+  // After each frame: the window shows it.
+  std::function<void()> showFrame;
+};
+
 class Harness {
  public:
   // Exit code for a script error.
   static constexpr int kScriptError = 3;
 
-  Harness(const HostHooks& host, std::ostream& out, std::ostream& err);
+  Harness(const HostHooks& host, std::ostream& out, std::ostream& err,
+          HarnessPort port = HarnessPort());
+  ~Harness();
 
   // Runs the script to its end or to "quit". Returns 0, or kScriptError after
   // printing "script:LINE: message" on err.
@@ -46,10 +67,15 @@ class Harness {
   void print(const nlohmann::ordered_json& j);
   void advance(long long frames);
   void tap(float x, float y);
+  Result keyCommand(const std::vector<std::string>& w, int lineNo);
+  Result padCommand(const std::vector<std::string>& w, int lineNo);
+  Result windowCommand(const std::vector<std::string>& w, int lineNo);
 
   const HostHooks& host_;
   std::ostream& out_;
   std::ostream& err_;
+  HarnessPort port_;
+  std::unique_ptr<VirtualPad> pad_;
 };
 
 }  // namespace eng
