@@ -157,12 +157,17 @@ bool SdlView::isFullscreen() const {
 
 void SdlView::toggleFullscreen() {
   if (!window_) return;
+  const bool leaving = isFullscreen();
+  if (!leaving) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
   // The desktop's own mode: no mode switch, and the frame is stretched (or
   // letter-boxed) over the whole screen like any other window size.
-  if (SDL_SetWindowFullscreen(window_, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+  if (SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     std::fprintf(stderr, "view: cannot change to or from fullscreen (%s)\n", SDL_GetError());
     return;
   }
+  // Not every desktop gives the window its old size back by itself.
+  if (leaving && windowedW_ > 0 && windowedH_ > 0)
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   if (w > 0 && h > 0) setFrameSize(Size(static_cast<float>(w), static_cast<float>(h)));

@@ -46,6 +46,7 @@ class SdlView : public View {
   bool focused_ = true;
   bool background_ = false;
   bool hasIcon_ = false;
+  int windowedW_ = 0, windowedH_ = 0;  // the size to come back to from fullscreen
   bool fingerDown_ = false;
 };
 
