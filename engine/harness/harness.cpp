@@ -4,11 +4,17 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <istream>
+#include <limits>
+#include <mutex>
 #include <ostream>
+#include <streambuf>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/application.h"
@@ -30,6 +36,39 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// A bad line may be a megabyte of junk: messages quote only its start.
+std::string shortText(const std::string& s) {
+  constexpr size_t kQuoted = 40;
+  return s.size() <= kQuoted ? s : s.substr(0, kQuoted) + "...";
+}
+
+// The whole word as a coordinate a float can hold.
+bool parseCoordinate(const std::string& s, float& out) {
+  double v = 0;
+  if (!parseNumber(s, v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(v);
+  return true;
+}
+
+// One line without its '\n'; false at the end of the input. A line longer
+// than `cap` sets tooLong and is not read further.
+bool readLine(std::istream& in, size_t cap, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::streambuf* sb = in.rdbuf();
+  if (!sb) return false;
+  for (;;) {
+    const int c = sb->sbumpc();
+    if (c == std::char_traits<char>::eof()) return !line.empty();
+    if (c == '\n') return true;
+    if (line.size() == cap) {
+      tooLong = true;
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+}
+
 // Splits a line into words. A "#" that starts a word starts a comment; a word in
 // double quotes is read as a JSON string (so values may hold spaces, "#" or
 // escapes).
@@ -49,7 +88,7 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
       try {
         words.push_back(nlohmann::json::parse(line.substr(i, j - i + 1)).get<std::string>());
       } catch (const std::exception&) {
-        *error = "bad quoted string " + line.substr(i, j - i + 1);
+        *error = "bad quoted string " + shortText(line.substr(i, j - i + 1));
         return false;
       }
       i = j + 1;
@@ -75,13 +114,58 @@ bool visibleWithAncestors(const Node* n) {
 
 }  // namespace
 
+// The phone's host calls in on a thread of its own whenever it likes. Here a
+// purchase line queues the result; the host's thread hands it to the game
+// while the main loop runs the next frame, and the harness waits for that
+// after the frame. The game takes it over at the start of the frame after:
+// a real race on the hand-over, yet the same frame in every run.
+struct Harness::HostThread {
+  std::function<void(int, int)> purchase;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::pair<int, int>> waiting;
+  unsigned long long queued = 0;    // purchase lines so far
+  unsigned long long released = 0;  // of those, how many may be handed over
+  unsigned long long handed = 0;    // of those, how many have been
+  bool stopping = false;
+  std::thread thread;
+
+  void loop() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [this] { return handed < released || (stopping && handed == queued); });
+      if (handed == released) return;
+      const std::pair<int, int> result = waiting.front();
+      waiting.pop_front();
+      lock.unlock();
+      purchase(result.first, result.second);
+      lock.lock();
+      ++handed;
+      changed.notify_all();
+    }
+  }
+};
+
 Harness::Harness(const HostHooks& host, std::ostream& out, std::ostream& err, HarnessPort port)
     : host_(host), out_(out), err_(err), port_(std::move(port)) {}
 
 Harness::~Harness() {
+  finishHost();
   // Unplugged before the input that opened it goes.
   pad_.reset();
   if (port_.pumpEvents) port_.pumpEvents();
+}
+
+void Harness::finishHost() {
+  if (!hostThread_) return;
+  {
+    std::lock_guard<std::mutex> lock(hostThread_->mutex);
+    hostThread_->released = hostThread_->queued;
+    hostThread_->stopping = true;
+  }
+  hostThread_->changed.notify_all();
+  hostThread_->thread.join();
+  hostThread_.reset();
 }
 
 Harness::Result Harness::fail(int lineNo, const std::string& message) {
@@ -101,6 +185,12 @@ void Harness::advance(long long frames) {
   for (long long i = 0; i < frames; ++i) {
     if (port_.pumpEvents) port_.pumpEvents();
     d->step();
+    // What the host was let go with during this frame is handed over by now.
+    if (hostThread_) {
+      std::unique_lock<std::mutex> lock(hostThread_->mutex);
+      hostThread_->changed.wait(lock,
+                                [this] { return hostThread_->handed >= hostThread_->released; });
+    }
     if (port_.showFrame) port_.showFrame();
   }
 }
@@ -221,6 +311,8 @@ Node* Harness::findButton(const std::string& name) {
 }
 
 Harness::Result Harness::execute(const std::string& line, int lineNo) {
+  // A NUL would end a word early for every C function that reads it.
+  if (line.find('\0') != std::string::npos) return fail(lineNo, "the line holds a NUL byte");
   std::vector<std::string> w;
   std::string error;
   if (!splitWords(line, w, &error)) return fail(lineNo, error);
@@ -230,18 +322,26 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
   auto usage = [&](const char* form) { return fail(lineNo, std::string("usage: ") + form); };
   Director* d = Director::getInstance();
 
+  auto tooMany = [&](const std::string& count) {
+    return fail(lineNo, cmd + " " + shortText(count) + ": more than a day of game time (at most " +
+                            std::to_string(kMaxFrames) + " frames in one command)");
+  };
+
   if (cmd == "frames") {
     long long n = 0;
-    if (args != 1 || !parseInt(w[1], 0, 1LL << 40, n)) return usage("frames N (N >= 0)");
+    if (args != 1 || !parseInt(w[1], 0, LLONG_MAX, n)) return usage("frames N (N >= 0)");
+    if (n > kMaxFrames) return tooMany(w[1]);
     advance(n);
   } else if (cmd == "wait") {
     double s = 0;
-    if (args != 1 || !parseNumber(w[1], s) || s < 0 || s > 1e9) return usage("wait SECONDS");
-    advance(std::llround(s * 60.0));
+    if (args != 1 || !parseNumber(w[1], s) || s < 0) return usage("wait SECONDS");
+    const double frames = s * 60.0;
+    if (!(frames < static_cast<double>(kMaxFrames) + 0.5)) return tooMany(w[1]);
+    advance(std::llround(frames));
   } else if (cmd == "touch") {
-    double x = 0, y = 0;
-    if (args != 3 || !parseNumber(w[2], x) || !parseNumber(w[3], y))
-      return usage("touch down|move|up X Y");
+    float x = 0, y = 0;
+    if (args != 3 || !parseCoordinate(w[2], x) || !parseCoordinate(w[3], y))
+      return usage("touch down|move|up X Y (finite numbers)");
     TouchPhase phase;
     if (w[1] == "down")
       phase = TouchPhase::Began;
@@ -250,16 +350,17 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     else if (w[1] == "up")
       phase = TouchPhase::Ended;
     else
-      return usage("touch down|move|up X Y");
-    d->queueTouch(phase, 0, Vec2(static_cast<float>(x), static_cast<float>(y)));
+      return usage("touch down|move|up X Y (finite numbers)");
+    d->queueTouch(phase, 0, Vec2(x, y));
   } else if (cmd == "tap") {
-    double x = 0, y = 0;
-    if (args != 2 || !parseNumber(w[1], x) || !parseNumber(w[2], y)) return usage("tap X Y");
-    tap(static_cast<float>(x), static_cast<float>(y));
+    float x = 0, y = 0;
+    if (args != 2 || !parseCoordinate(w[1], x) || !parseCoordinate(w[2], y))
+      return usage("tap X Y (finite numbers)");
+    tap(x, y);
   } else if (cmd == "press") {
     if (args != 1) return usage("press NAME");
     Node* button = findButton(w[1]);
-    if (!button) return fail(lineNo, "press: no visible push button named " + w[1]);
+    if (!button) return fail(lineNo, "press: no visible push button named " + shortText(w[1]));
     Rect box = button->getBoundingBox();
     Vec2 centre(box.getMidX(), box.getMidY());
     if (Node* parent = button->getParent()) centre = parent->convertToWorldSpace(centre);
@@ -275,9 +376,25 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     if (args != 2 || !parseInt(w[1], INT_MIN, INT_MAX, a) || !parseInt(w[2], INT_MIN, INT_MAX, b))
       return usage("purchase A B (integers)");
     if (!host_.purchase) return fail(lineNo, "purchase: this game takes no purchase results");
-    // The host calls in on a thread of its own; the game must carry it over.
-    std::thread host(host_.purchase, static_cast<int>(a), static_cast<int>(b));
-    host.join();
+    if (!hostThread_) {
+      hostThread_ = std::make_shared<HostThread>();
+      hostThread_->purchase = host_.purchase;
+      hostThread_->thread = std::thread([t = hostThread_.get()] { t->loop(); });
+    }
+    unsigned long long n = 0;
+    {
+      std::lock_guard<std::mutex> lock(hostThread_->mutex);
+      hostThread_->waiting.emplace_back(static_cast<int>(a), static_cast<int>(b));
+      n = ++hostThread_->queued;
+    }
+    // Let go at the start of the next frame, so the host runs alongside it.
+    d->runOnMainThread([t = hostThread_, n] {
+      {
+        std::lock_guard<std::mutex> lock(t->mutex);
+        if (t->released < n) t->released = n;
+      }
+      t->changed.notify_all();
+    });
   } else if (cmd == "background" || cmd == "foreground") {
     if (args != 0) return usage(cmd == "background" ? "background" : "foreground");
     Application* app = Application::getInstance();
@@ -292,11 +409,11 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     if (w[1] == "int") {
       long long v = 0;
       if (!parseInt(w[3], INT_MIN, INT_MAX, v))
-        return fail(lineNo, "set int: " + w[3] + " is not a 32-bit integer");
+        return fail(lineNo, "set int: " + shortText(w[3]) + " is not a 32-bit integer");
       s->setIntegerForKey(w[2], static_cast<int>(v));
     } else if (w[1] == "bool") {
       if (w[3] != "true" && w[3] != "false")
-        return fail(lineNo, "set bool: " + w[3] + " is not true or false");
+        return fail(lineNo, "set bool: " + shortText(w[3]) + " is not true or false");
       s->setBoolForKey(w[2], w[3] == "true");
     } else if (w[1] == "string") {
       s->setStringForKey(w[2], w[3]);
@@ -352,12 +469,13 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     Renderer* r = view ? view->getRenderer() : nullptr;
     if (!r) return fail(lineNo, "screenshot: no renderer");
     d->drawSceneInto(*r);
-    if (!saveScreenshotPng(*r, w[1])) return fail(lineNo, "screenshot: cannot write " + w[1]);
+    if (!saveScreenshotPng(*r, w[1]))
+      return fail(lineNo, "screenshot: cannot write " + shortText(w[1]));
   } else if (cmd == "quit") {
     if (args != 0) return usage("quit");
     return Result::Quit;
   } else {
-    return fail(lineNo, "unknown command " + cmd);
+    return fail(lineNo, "unknown command " + shortText(cmd));
   }
   return Result::Continue;
 }
@@ -365,14 +483,26 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
 int Harness::run(std::istream& script) {
   std::string line;
   int lineNo = 0;
-  while (std::getline(script, line)) {
+  bool tooLong = false;
+  int code = 0;
+  // One byte over the cap for a '\r' before the '\n'.
+  while (readLine(script, kMaxLineBytes + 1, line, tooLong)) {
     ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!tooLong && !line.empty() && line.back() == '\r') line.pop_back();
+    if (tooLong || line.size() > kMaxLineBytes) {
+      fail(lineNo, "line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+      code = kScriptError;
+      break;
+    }
     Result r = execute(line, lineNo);
-    if (r == Result::Error) return kScriptError;
+    if (r == Result::Error) {
+      code = kScriptError;
+      break;
+    }
     if (r == Result::Quit) break;
   }
-  return 0;
+  finishHost();
+  return code;
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -23,7 +24,8 @@ class VirtualPad;
 struct HostHooks {
   // Every host call so far, oldest first, for the "host" line.
   std::function<nlohmann::ordered_json()> calls;
-  // The host reports a purchase result; the harness calls it from another thread.
+  // The host reports a purchase result; the harness calls it from a thread of
+  // its own while the main loop runs the next frame.
   std::function<void(int, int)> purchase;
 };
 
@@ -45,10 +47,19 @@ class Harness {
  public:
   // Exit code for a script error.
   static constexpr int kScriptError = 3;
+  // One "frames" or "wait" asks for at most a day of game time: a larger count
+  // is a typo, not a test, and would run for hours.
+  static constexpr long long kMaxFrames = 24LL * 60 * 60 * 60;
+  // Longer lines are refused rather than read into memory without end.
+  static constexpr size_t kMaxLineBytes = 1u << 20;
 
   Harness(const HostHooks& host, std::ostream& out, std::ostream& err,
           HarnessPort port = HarnessPort());
+  // Waits for the host's thread to hand over what it still holds, and unplugs
+  // the virtual pad.
   ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
 
   // Runs the script to its end or to "quit". Returns 0, or kScriptError after
   // printing "script:LINE: message" on err.
@@ -57,6 +68,9 @@ class Harness {
   enum class Result { Continue, Quit, Error };
   // One line of script (lineNo for messages).
   Result execute(const std::string& line, int lineNo);
+  // Lets the host's thread hand over every purchase still waiting, and joins it.
+  // run() does this at its end.
+  void finishHost();
 
   // The front-most visible push button of the running scene named `name` (node
   // name or picture file), or null.
@@ -71,11 +85,15 @@ class Harness {
   Result padCommand(const std::vector<std::string>& w, int lineNo);
   Result windowCommand(const std::vector<std::string>& w, int lineNo);
 
+  // The host's thread and the purchases it has still to hand over.
+  struct HostThread;
+
   const HostHooks& host_;
   std::ostream& out_;
   std::ostream& err_;
   HarnessPort port_;
   std::unique_ptr<VirtualPad> pad_;
+  std::shared_ptr<HostThread> hostThread_;
 };
 
 }  // namespace eng

@@ -264,6 +264,13 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
 
   std::ifstream scriptFile;
   if (o.script) {
+    // A folder opens like a file on Linux and then reads as empty: the run
+    // would do nothing and claim success.
+    std::error_code ec;
+    if (fs::is_directory(*o.script, ec)) {
+      std::fprintf(stderr, "%s: the script %s is a folder, not a file\n", name, o.script->c_str());
+      return kExitBadFlag;
+    }
     scriptFile.open(*o.script);
     if (!scriptFile) {
       std::fprintf(stderr, "%s: cannot read the script %s\n", name, o.script->c_str());

@@ -211,10 +211,11 @@ TEST_F(SpecialsTest, BuyBoxPaysFromTheCoinLabel) {
     Settings::numberOfItemRight.set(0);
     key.set(c.charges);
     start();
-    DesktopHost::shared()->clear();
     for (int i = 0; i < c.pickedUp; ++i) addCoin({240, 220});
     scene->itemStep();
     scene->openBuyItemBox();
+    // Opening the box pauses the battle, which shows the host's banner and pop-up.
+    DesktopHost::shared()->clear();
 
     auto* button = scene->buyItemBox->getChildByTag(c.tag);
     ASSERT_NE(button, nullptr);
