@@ -120,7 +120,8 @@ TEST(GameHooksTest, NamesTheScenesAndFeedsTheDesktopHost) {
   EXPECT_EQ(hooks.host.calls().size(), 1u);
   DesktopHost::shared()->clear();
 
-  ASSERT_EQ(hooks.flags.size(), 1u);
+  // The coin grant, then the desktop's letterbox and flashing flags.
+  ASSERT_EQ(hooks.flags.size(), 4u);
   const eng::GameFlag& grant = hooks.flags[0];
   EXPECT_EQ(grant.name, "--grant-coins");
   std::string error;
