@@ -200,7 +200,8 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     srand48(static_cast<long>(n));
   } else if (cmd == "dump") {
     // "dump fields" leaves the tree out; "dump node NAME" gives only the subtree
-    // of the first node of that name in draw order (null if there is none).
+    // of the front-most node whose name or picture file is NAME (null if there
+    // is none), as "press" picks its button.
     const bool whole = args == 0;
     const bool fieldsOnly = args == 1 && w[1] == "fields";
     const bool oneNode = args == 2 && w[1] == "node";
@@ -219,7 +220,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
       if (scene && oneNode) {
         top = nullptr;
         scene->visitInDrawOrder([&](Node* n) {
-          if (!top && n->getName() == w[2]) top = n;
+          if (n->getName() == w[2] || n->pictureName() == w[2]) top = n;
         });
       }
       Json root = nullptr;
