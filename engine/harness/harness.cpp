@@ -4,11 +4,17 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <istream>
+#include <limits>
+#include <mutex>
 #include <ostream>
+#include <streambuf>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/application.h"
@@ -18,7 +24,9 @@
 #include "engine/node.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
+#include "engine/sdl/sdl_input.h"
 #include "engine/sdl/sdl_renderer.h"
+#include "engine/sdl/sdl_view.h"
 #include "engine/settings_store.h"
 #include "engine/view.h"
 
@@ -27,6 +35,39 @@ namespace eng {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// A bad line may be a megabyte of junk: messages quote only its start.
+std::string shortText(const std::string& s) {
+  constexpr size_t kQuoted = 40;
+  return s.size() <= kQuoted ? s : s.substr(0, kQuoted) + "...";
+}
+
+// The whole word as a coordinate a float can hold.
+bool parseCoordinate(const std::string& s, float& out) {
+  double v = 0;
+  if (!parseNumber(s, v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(v);
+  return true;
+}
+
+// One line without its '\n'; false at the end of the input. A line longer
+// than `cap` sets tooLong and is not read further.
+bool readLine(std::istream& in, size_t cap, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::streambuf* sb = in.rdbuf();
+  if (!sb) return false;
+  for (;;) {
+    const int c = sb->sbumpc();
+    if (c == std::char_traits<char>::eof()) return !line.empty();
+    if (c == '\n') return true;
+    if (line.size() == cap) {
+      tooLong = true;
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+}
 
 // Splits a line into words. A "#" that starts a word starts a comment; a word in
 // double quotes is read as a JSON string (so values may hold spaces, "#" or
@@ -47,7 +88,7 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
       try {
         words.push_back(nlohmann::json::parse(line.substr(i, j - i + 1)).get<std::string>());
       } catch (const std::exception&) {
-        *error = "bad quoted string " + line.substr(i, j - i + 1);
+        *error = "bad quoted string " + shortText(line.substr(i, j - i + 1));
         return false;
       }
       i = j + 1;
@@ -73,8 +114,59 @@ bool visibleWithAncestors(const Node* n) {
 
 }  // namespace
 
-Harness::Harness(const HostHooks& host, std::ostream& out, std::ostream& err)
-    : host_(host), out_(out), err_(err) {}
+// The phone's host calls in on a thread of its own whenever it likes. Here a
+// purchase line queues the result; the host's thread hands it to the game
+// while the main loop runs the next frame, and the harness waits for that
+// after the frame. The game takes it over at the start of the frame after:
+// a real race on the hand-over, yet the same frame in every run.
+struct Harness::HostThread {
+  std::function<void(int, int)> purchase;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::pair<int, int>> waiting;
+  unsigned long long queued = 0;    // purchase lines so far
+  unsigned long long released = 0;  // of those, how many may be handed over
+  unsigned long long handed = 0;    // of those, how many have been
+  bool stopping = false;
+  std::thread thread;
+
+  void loop() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [this] { return handed < released || (stopping && handed == queued); });
+      if (handed == released) return;
+      const std::pair<int, int> result = waiting.front();
+      waiting.pop_front();
+      lock.unlock();
+      purchase(result.first, result.second);
+      lock.lock();
+      ++handed;
+      changed.notify_all();
+    }
+  }
+};
+
+Harness::Harness(const HostHooks& host, std::ostream& out, std::ostream& err, HarnessPort port)
+    : host_(host), out_(out), err_(err), port_(std::move(port)) {}
+
+Harness::~Harness() {
+  finishHost();
+  // Unplugged before the input that opened it goes.
+  pad_.reset();
+  if (port_.pumpEvents) port_.pumpEvents();
+}
+
+void Harness::finishHost() {
+  if (!hostThread_) return;
+  {
+    std::lock_guard<std::mutex> lock(hostThread_->mutex);
+    hostThread_->released = hostThread_->queued;
+    hostThread_->stopping = true;
+  }
+  hostThread_->changed.notify_all();
+  hostThread_->thread.join();
+  hostThread_.reset();
+}
 
 Harness::Result Harness::fail(int lineNo, const std::string& message) {
   err_ << "script:" << lineNo << ": " << message << '\n';
@@ -90,7 +182,113 @@ void Harness::print(const Json& j) {
 
 void Harness::advance(long long frames) {
   Director* d = Director::getInstance();
-  for (long long i = 0; i < frames; ++i) d->step();
+  for (long long i = 0; i < frames; ++i) {
+    if (port_.pumpEvents) port_.pumpEvents();
+    d->step();
+    // What the host was let go with during this frame is handed over by now.
+    if (hostThread_) {
+      std::unique_lock<std::mutex> lock(hostThread_->mutex);
+      hostThread_->changed.wait(lock,
+                                [this] { return hostThread_->handed >= hostThread_->released; });
+    }
+    if (port_.showFrame) port_.showFrame();
+  }
+}
+
+Harness::Result Harness::keyCommand(const std::vector<std::string>& w, int lineNo) {
+  const size_t args = w.size() - 1;
+  if (args == 1 && (w[1] == "back" || w[1] == "other")) {
+    KeyCode code = w[1] == "back" ? KeyCode::KEY_BACK : KeyCode::KEY_OTHER;
+    Director::getInstance()->queueKey(code, true);
+    Director::getInstance()->queueKey(code, false);
+    return Result::Continue;
+  }
+  if (args < 2 || (w[1] != "down" && w[1] != "up"))
+    return fail(lineNo, "usage: key back|other, key down|up NAME");
+  // SDL's key names may hold spaces ("Left Alt", "Keypad Enter").
+  std::string name = w[2];
+  for (size_t i = 3; i < w.size(); ++i) name += " " + w[i];
+  const SDL_Keycode sym = SDL_GetKeyFromName(name.c_str());
+  if (sym == SDLK_UNKNOWN) return fail(lineNo, "key: SDL knows no key named \"" + name + "\"");
+  SDL_Event e{};
+  e.type = w[1] == "down" ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = w[1] == "down" ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+  if (port_.window) e.key.windowID = SDL_GetWindowID(port_.window->window());
+  if (port_.window)
+    port_.window->handleEvent(e);
+  else if (port_.input)
+    port_.input->handleEvent(e);
+  else
+    Director::getInstance()->queueKey(keyCodeFromSdl(sym), w[1] == "down");
+  return Result::Continue;
+}
+
+Harness::Result Harness::padCommand(const std::vector<std::string>& w, int lineNo) {
+  const size_t args = w.size() - 1;
+  const bool button = args == 2 && (w[1] == "down" || w[1] == "up");
+  double value = 0;
+  const bool axis = args == 3 && w[1] == "axis";
+  if (!button && !axis) return fail(lineNo, "usage: pad down|up BUTTON, pad axis AXIS VALUE");
+  if (axis && (!parseNumber(w[3], value) || value < -1 || value > 1))
+    return fail(lineNo, "pad axis: the value must be a number from -1 to 1");
+  if (!port_.input) return fail(lineNo, "pad: this run has no gamepad input");
+  if (!pad_) {
+    // Plugged in at its first use, as a player would: a hot-plug like any other.
+    std::string error;
+    if (!port_.input->startGamepads(&error) || !(pad_ = VirtualPad::attach(&error)))
+      return fail(lineNo, "pad: no virtual gamepad (" + error + ")");
+    if (port_.pumpEvents) port_.pumpEvents();
+  }
+  const bool ok = button ? pad_->setButton(w[2], w[1] == "down") : pad_->setAxis(w[2], value);
+  if (!ok)
+    return fail(lineNo, std::string("pad: SDL knows no ") + (button ? "button" : "axis") +
+                            " named \"" + w[2] + "\"");
+  // Into the queue now, so that the pad keeps its place among the other input.
+  if (port_.pumpEvents) port_.pumpEvents();
+  return Result::Continue;
+}
+
+Harness::Result Harness::windowCommand(const std::vector<std::string>& w, int lineNo) {
+  SdlView* v = port_.window;
+  if (!v) return fail(lineNo, "window: this run has no window");
+  const size_t args = w.size() - 1;
+  if (args == 0) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(v->window(), &ww, &wh);
+    const Rect vp = v->getViewport();
+    Json j = Json::object();
+    j["title"] = SDL_GetWindowTitle(v->window());
+    j["icon"] = v->hasIcon();
+    j["fullscreen"] = v->isFullscreen();
+    j["size"] = {ww, wh};
+    j["viewport"] = {vp.origin.x, vp.origin.y, vp.size.width, vp.size.height};
+    j["focus"] = v->hasFocus();
+    j["minimised"] = v->isMinimised();
+    j["background"] = v->isInBackground();
+    print(j);
+    return Result::Continue;
+  }
+  // What the desktop would send: a window manager is not there to ask.
+  Uint8 event = 0;
+  const std::string what = w[1] + (args == 2 ? " " + w[2] : "");
+  if (what == "focus lost")
+    event = SDL_WINDOWEVENT_FOCUS_LOST;
+  else if (what == "focus gained")
+    event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  else if (what == "minimise")
+    event = SDL_WINDOWEVENT_MINIMIZED;
+  else if (what == "restore")
+    event = SDL_WINDOWEVENT_RESTORED;
+  else
+    return fail(lineNo, "usage: window, window focus lost|gained, window minimise|restore");
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  e.window.windowID = SDL_GetWindowID(v->window());
+  v->handleEvent(e);
+  return Result::Continue;
 }
 
 void Harness::tap(float x, float y) {
@@ -113,6 +311,8 @@ Node* Harness::findButton(const std::string& name) {
 }
 
 Harness::Result Harness::execute(const std::string& line, int lineNo) {
+  // A NUL would end a word early for every C function that reads it.
+  if (line.find('\0') != std::string::npos) return fail(lineNo, "the line holds a NUL byte");
   std::vector<std::string> w;
   std::string error;
   if (!splitWords(line, w, &error)) return fail(lineNo, error);
@@ -122,18 +322,26 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
   auto usage = [&](const char* form) { return fail(lineNo, std::string("usage: ") + form); };
   Director* d = Director::getInstance();
 
+  auto tooMany = [&](const std::string& count) {
+    return fail(lineNo, cmd + " " + shortText(count) + ": more than a day of game time (at most " +
+                            std::to_string(kMaxFrames) + " frames in one command)");
+  };
+
   if (cmd == "frames") {
     long long n = 0;
-    if (args != 1 || !parseInt(w[1], 0, 1LL << 40, n)) return usage("frames N (N >= 0)");
+    if (args != 1 || !parseInt(w[1], 0, LLONG_MAX, n)) return usage("frames N (N >= 0)");
+    if (n > kMaxFrames) return tooMany(w[1]);
     advance(n);
   } else if (cmd == "wait") {
     double s = 0;
-    if (args != 1 || !parseNumber(w[1], s) || s < 0 || s > 1e9) return usage("wait SECONDS");
-    advance(std::llround(s * 60.0));
+    if (args != 1 || !parseNumber(w[1], s) || s < 0) return usage("wait SECONDS");
+    const double frames = s * 60.0;
+    if (!(frames < static_cast<double>(kMaxFrames) + 0.5)) return tooMany(w[1]);
+    advance(std::llround(frames));
   } else if (cmd == "touch") {
-    double x = 0, y = 0;
-    if (args != 3 || !parseNumber(w[2], x) || !parseNumber(w[3], y))
-      return usage("touch down|move|up X Y");
+    float x = 0, y = 0;
+    if (args != 3 || !parseCoordinate(w[2], x) || !parseCoordinate(w[3], y))
+      return usage("touch down|move|up X Y (finite numbers)");
     TouchPhase phase;
     if (w[1] == "down")
       phase = TouchPhase::Began;
@@ -142,33 +350,51 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     else if (w[1] == "up")
       phase = TouchPhase::Ended;
     else
-      return usage("touch down|move|up X Y");
-    d->queueTouch(phase, 0, Vec2(static_cast<float>(x), static_cast<float>(y)));
+      return usage("touch down|move|up X Y (finite numbers)");
+    d->queueTouch(phase, 0, Vec2(x, y));
   } else if (cmd == "tap") {
-    double x = 0, y = 0;
-    if (args != 2 || !parseNumber(w[1], x) || !parseNumber(w[2], y)) return usage("tap X Y");
-    tap(static_cast<float>(x), static_cast<float>(y));
+    float x = 0, y = 0;
+    if (args != 2 || !parseCoordinate(w[1], x) || !parseCoordinate(w[2], y))
+      return usage("tap X Y (finite numbers)");
+    tap(x, y);
   } else if (cmd == "press") {
     if (args != 1) return usage("press NAME");
     Node* button = findButton(w[1]);
-    if (!button) return fail(lineNo, "press: no visible push button named " + w[1]);
+    if (!button) return fail(lineNo, "press: no visible push button named " + shortText(w[1]));
     Rect box = button->getBoundingBox();
     Vec2 centre(box.getMidX(), box.getMidY());
     if (Node* parent = button->getParent()) centre = parent->convertToWorldSpace(centre);
     tap(centre.x, centre.y);
   } else if (cmd == "key") {
-    if (args != 1 || (w[1] != "back" && w[1] != "other")) return usage("key back|other");
-    KeyCode code = w[1] == "back" ? KeyCode::KEY_BACK : KeyCode::KEY_OTHER;
-    d->queueKey(code, true);
-    d->queueKey(code, false);
+    return keyCommand(w, lineNo);
+  } else if (cmd == "pad") {
+    return padCommand(w, lineNo);
+  } else if (cmd == "window") {
+    return windowCommand(w, lineNo);
   } else if (cmd == "purchase") {
     long long a = 0, b = 0;
     if (args != 2 || !parseInt(w[1], INT_MIN, INT_MAX, a) || !parseInt(w[2], INT_MIN, INT_MAX, b))
       return usage("purchase A B (integers)");
     if (!host_.purchase) return fail(lineNo, "purchase: this game takes no purchase results");
-    // The host calls in on a thread of its own; the game must carry it over.
-    std::thread host(host_.purchase, static_cast<int>(a), static_cast<int>(b));
-    host.join();
+    if (!hostThread_) {
+      hostThread_ = std::make_shared<HostThread>();
+      hostThread_->purchase = host_.purchase;
+      hostThread_->thread = std::thread([t = hostThread_.get()] { t->loop(); });
+    }
+    unsigned long long n = 0;
+    {
+      std::lock_guard<std::mutex> lock(hostThread_->mutex);
+      hostThread_->waiting.emplace_back(static_cast<int>(a), static_cast<int>(b));
+      n = ++hostThread_->queued;
+    }
+    // Let go at the start of the next frame, so the host runs alongside it.
+    d->runOnMainThread([t = hostThread_, n] {
+      {
+        std::lock_guard<std::mutex> lock(t->mutex);
+        if (t->released < n) t->released = n;
+      }
+      t->changed.notify_all();
+    });
   } else if (cmd == "background" || cmd == "foreground") {
     if (args != 0) return usage(cmd == "background" ? "background" : "foreground");
     Application* app = Application::getInstance();
@@ -183,11 +409,11 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     if (w[1] == "int") {
       long long v = 0;
       if (!parseInt(w[3], INT_MIN, INT_MAX, v))
-        return fail(lineNo, "set int: " + w[3] + " is not a 32-bit integer");
+        return fail(lineNo, "set int: " + shortText(w[3]) + " is not a 32-bit integer");
       s->setIntegerForKey(w[2], static_cast<int>(v));
     } else if (w[1] == "bool") {
       if (w[3] != "true" && w[3] != "false")
-        return fail(lineNo, "set bool: " + w[3] + " is not true or false");
+        return fail(lineNo, "set bool: " + shortText(w[3]) + " is not true or false");
       s->setBoolForKey(w[2], w[3] == "true");
     } else if (w[1] == "string") {
       s->setStringForKey(w[2], w[3]);
@@ -244,12 +470,13 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     Renderer* r = view ? view->getRenderer() : nullptr;
     if (!r) return fail(lineNo, "screenshot: no renderer");
     d->drawSceneInto(*r);
-    if (!saveScreenshotPng(*r, w[1])) return fail(lineNo, "screenshot: cannot write " + w[1]);
+    if (!saveScreenshotPng(*r, w[1]))
+      return fail(lineNo, "screenshot: cannot write " + shortText(w[1]));
   } else if (cmd == "quit") {
     if (args != 0) return usage("quit");
     return Result::Quit;
   } else {
-    return fail(lineNo, "unknown command " + cmd);
+    return fail(lineNo, "unknown command " + shortText(cmd));
   }
   return Result::Continue;
 }
@@ -257,14 +484,26 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
 int Harness::run(std::istream& script) {
   std::string line;
   int lineNo = 0;
-  while (std::getline(script, line)) {
+  bool tooLong = false;
+  int code = 0;
+  // One byte over the cap for a '\r' before the '\n'.
+  while (readLine(script, kMaxLineBytes + 1, line, tooLong)) {
     ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!tooLong && !line.empty() && line.back() == '\r') line.pop_back();
+    if (tooLong || line.size() > kMaxLineBytes) {
+      fail(lineNo, "line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+      code = kScriptError;
+      break;
+    }
     Result r = execute(line, lineNo);
-    if (r == Result::Error) return kScriptError;
+    if (r == Result::Error) {
+      code = kScriptError;
+      break;
+    }
     if (r == Result::Quit) break;
   }
-  return 0;
+  finishHost();
+  return code;
 }
 
 }  // namespace eng

@@ -4,30 +4,62 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/parse.h"
 
 namespace eng {
 
 class Node;
+class SdlInput;
+class SdlView;
+class VirtualPad;
 
 // The host application around the game, as far as the harness reaches it.
 struct HostHooks {
   // Every host call so far, oldest first, for the "host" line.
   std::function<nlohmann::ordered_json()> calls;
-  // The host reports a purchase result; the harness calls it from another thread.
+  // The host reports a purchase result; the harness calls it from a thread of
+  // its own while the main loop runs the next frame.
   std::function<void(int, int)> purchase;
+};
+
+// What the script reaches besides the director, filled in by the platform:
+// the input the keys and the pad go through, and the window when there is one.
+struct HarnessPort {
+  // Keys and pad events go through it as the window's would. Null: the keys
+  // go straight to the director and there is no pad.
+  SdlInput* input = nullptr;
+  // The window of a scripted window run; null when headless.
+  SdlView* window = nullptr;
+  // Before each frame and after each pad change: what SDL has queued.
+  std::function<void()> pumpEvents;
+  // After each frame: the window shows it.
+  std::function<void()> showFrame;
 };
 
 class Harness {
  public:
   // Exit code for a script error.
   static constexpr int kScriptError = 3;
+  // One "frames" or "wait" asks for at most a day of game time: a larger count
+  // is a typo, not a test, and would run for hours.
+  static constexpr long long kMaxFrames = 24LL * 60 * 60 * 60;
+  // Longer lines are refused rather than read into memory without end.
+  static constexpr size_t kMaxLineBytes = 1u << 20;
 
-  Harness(const HostHooks& host, std::ostream& out, std::ostream& err);
+  Harness(const HostHooks& host, std::ostream& out, std::ostream& err,
+          HarnessPort port = HarnessPort());
+  // Waits for the host's thread to hand over what it still holds, and unplugs
+  // the virtual pad.
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
 
   // Runs the script to its end or to "quit". Returns 0, or kScriptError after
   // printing "script:LINE: message" on err.
@@ -36,6 +68,9 @@ class Harness {
   enum class Result { Continue, Quit, Error };
   // One line of script (lineNo for messages).
   Result execute(const std::string& line, int lineNo);
+  // Lets the host's thread hand over every purchase still waiting, and joins it.
+  // run() does this at its end.
+  void finishHost();
 
   // The front-most visible push button of the running scene named `name` (node
   // name or picture file), or null.
@@ -46,10 +81,19 @@ class Harness {
   void print(const nlohmann::ordered_json& j);
   void advance(long long frames);
   void tap(float x, float y);
+  Result keyCommand(const std::vector<std::string>& w, int lineNo);
+  Result padCommand(const std::vector<std::string>& w, int lineNo);
+  Result windowCommand(const std::vector<std::string>& w, int lineNo);
+
+  // The host's thread and the purchases it has still to hand over.
+  struct HostThread;
 
   const HostHooks& host_;
   std::ostream& out_;
   std::ostream& err_;
+  HarnessPort port_;
+  std::unique_ptr<VirtualPad> pad_;
+  std::shared_ptr<HostThread> hostThread_;
 };
 
 }  // namespace eng

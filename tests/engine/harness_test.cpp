@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/application.h"
@@ -99,7 +102,7 @@ class HarnessTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(HarnessTest, ScriptErrorsNameTheLineAndStopTheRun) {
-  const char* bad[] = {
+  const std::string bad[] = {
       "frames",
       "frames -1",
       "frames 2x",
@@ -129,17 +132,58 @@ TEST_F(HarnessTest, ScriptErrorsNameTheLineAndStopTheRun) {
       "press",
       "press nothing-by-this-name",
       "press btnShelf",
+      // More than a day of game time in one command.
+      "frames 5184001",
+      "frames 99999999999",
+      "wait 1e9",
+      "wait 86400.01",
+      // Finite as a double, infinite as the float a touch carries.
+      "tap 1e39 0",
+      "touch down 0 -1e39",
+      // A NUL would end the number early for the C library.
+      std::string("frames 1\0xyz", 12),
+      std::string("set int k 5\0junk", 17),
+      std::string("dump\0", 5),
   };
-  for (const char* line : bad) {
+  for (const std::string& line : bad) {
     // Two good lines, a comment and a blank line first; a dump after the error
     // must never run.
-    std::string script =
-        "frames 1\n# comment\n\nframes 1 # trailing comment\n" + std::string(line) + "\ndump\n";
+    std::string script = "frames 1\n# comment\n\nframes 1 # trailing comment\n" + line + "\ndump\n";
     EXPECT_EQ(run(script), eng::Harness::kScriptError) << line;
     EXPECT_EQ(err_.rfind("script:5: ", 0), 0u) << line << " -> " << err_;
     EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
     EXPECT_EQ(out_, "") << line;
   }
+  EXPECT_EQ(eng::SettingsStore::getInstance()->getIntegerForKey("k", -1), -1);
+  EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), 2u * std::size(bad));
+}
+
+// The limits come with the line number and say what the limit is; a bad
+// line, however long, is quoted by its start only.
+TEST_F(HarnessTest, LimitsAreNamedAndBadLinesQuotedShort) {
+  EXPECT_EQ(run("frames 1\nframes 5184001\n"), eng::Harness::kScriptError);
+  EXPECT_EQ(err_,
+            "script:2: frames 5184001: more than a day of game time (at most 5184000 frames in "
+            "one command)\n");
+  EXPECT_EQ(run("wait 1e300\n"), eng::Harness::kScriptError);
+  EXPECT_EQ(err_.rfind("script:1: wait 1e300: more than a day", 0), 0u) << err_;
+
+  const std::string junk(100000, 'j');
+  for (const std::string& line :
+       {junk, "press " + junk, "set bool k " + junk, "set string k \"\\q" + junk + "\""}) {
+    EXPECT_EQ(run("frames 1\n" + line + "\n"), eng::Harness::kScriptError);
+    EXPECT_EQ(err_.rfind("script:2: ", 0), 0u) << err_.substr(0, 80);
+    EXPECT_LT(err_.size(), 200u) << err_.substr(0, 80);
+    EXPECT_NE(err_.find("jjj..."), std::string::npos) << err_.substr(0, 80);
+  }
+
+  // A line of exactly the cap is read (here a comment); one byte more is refused
+  // without reading on.
+  const size_t cap = eng::Harness::kMaxLineBytes;
+  EXPECT_EQ(run("#" + std::string(cap - 1, 'c') + "\r\nframes 1\n"), 0) << err_.substr(0, 80);
+  EXPECT_EQ(run("frames 1\n#" + std::string(cap, 'c') + "\ndump\n"), eng::Harness::kScriptError);
+  EXPECT_EQ(err_, "script:2: line longer than 1048576 bytes\n");
+  EXPECT_EQ(out_, "");
 }
 
 TEST_F(HarnessTest, TouchesKeysAndPressesReachTheScene) {
@@ -224,13 +268,53 @@ TEST_F(HarnessTest, SettingsHostAudioAndWaitLines) {
   EXPECT_EQ(l[3]["fields"]["ticks"], 1);  // every 0.5 s
 }
 
-TEST_F(HarnessTest, PurchaseComesFromAnotherThreadAndArrivesOnTheMainLoop) {
-  ASSERT_EQ(run("purchase 7 -1\nframes 1\ndump\n"), 0) << err_;
-  Json f = lastFields();
-  EXPECT_EQ(f["purchases"], 1);
+// The host's thread hands the result over while the next frame runs; the game
+// takes it on the main loop at the start of the frame after, exactly once, in
+// the order of the lines, and at the same frame in every run.
+TEST_F(HarnessTest, PurchaseRunsAlongsideTheNextFrameAndArrivesOnceOnTheMainLoop) {
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::atomic<int> offMainCalls{0};
+  hooks_.host.purchase = [&](int a, int b) {
+    if (std::this_thread::get_id() != mainThread) ++offMainCalls;
+    eng::TestCardScene::deliverPurchase(a, b);
+  };
+  auto* card = dynamic_cast<eng::TestCardScene*>(eng::Director::getInstance()->getRunningScene());
+  ASSERT_NE(card, nullptr);
+  std::ostringstream out, err;
+  {
+    eng::Harness h(hooks_.host, out, err);
+    ASSERT_EQ(h.execute("purchase 7 -1", 1), eng::Harness::Result::Continue);
+    EXPECT_EQ(offMainCalls, 0) << "the host waits for the next frame";
+    ASSERT_EQ(h.execute("frames 1", 2), eng::Harness::Result::Continue);
+    EXPECT_EQ(offMainCalls, 1);
+    ASSERT_EQ(h.execute("dump fields", 3), eng::Harness::Result::Continue);
+    ASSERT_EQ(h.execute("frames 1", 4), eng::Harness::Result::Continue);
+    ASSERT_EQ(h.execute("dump fields", 5), eng::Harness::Result::Continue);
+    ASSERT_EQ(h.execute("frames 10", 6), eng::Harness::Result::Continue);
+    ASSERT_EQ(h.execute("dump fields", 7), eng::Harness::Result::Continue);
+  }
+  out_ = out.str();
+  std::vector<Json> l = lines();
+  ASSERT_EQ(l.size(), 3u) << err.str();
+  EXPECT_EQ(l[0]["fields"]["purchases"], 0);
+  EXPECT_EQ(l[1]["fields"]["purchases"], 1);
+  EXPECT_EQ(l[2]["fields"]["purchases"], 1);
+  Json f = l[2]["fields"];
   EXPECT_EQ(f["lastPurchaseA"], 7);
   EXPECT_EQ(f["lastPurchaseB"], -1);
   EXPECT_EQ(f["purchasesOnMainThread"], true);
+
+  // Several in a row arrive in order; one left at the end of a run is handed
+  // over when the run ends and taken by the game's next frame.
+  ASSERT_EQ(run("purchase 1 10\npurchase 2 20\npurchase 3 30\nframes 2\ndump\npurchase 4 40\n"), 0)
+      << err_;
+  EXPECT_EQ(lastFields()["purchases"], 4);
+  EXPECT_EQ(lastFields()["lastPurchaseA"], 3);
+  EXPECT_EQ(card->touches(), 0);
+  ASSERT_EQ(run("frames 1\ndump\n"), 0) << err_;
+  EXPECT_EQ(lastFields()["purchases"], 5);
+  EXPECT_EQ(lastFields()["lastPurchaseA"], 4);
+  EXPECT_EQ(offMainCalls, 5);
 
   hooks_.host.purchase = nullptr;
   EXPECT_EQ(run("purchase 1 2\n"), eng::Harness::kScriptError);
@@ -300,7 +384,7 @@ TEST(Runner, BadFlagsPrintUsageAndExitTwo) {
       {"--laps", "-5"},
       {"--laps"},
       {"--headless=yes"},
-      {"--script", "x.script"},  // without --headless
+      {"--script"},  // without its file (without --headless it drives a window)
       {"--data-dir="},
   };
   for (const auto& args : bad) {
@@ -347,6 +431,20 @@ TEST(Runner, NoContentFolderIsOneLineAndExitOne) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("/no/such/folder"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// A folder as the script would read as empty and pass; an endless file would
+// be read until memory ran out.
+TEST(Runner, ScriptThatIsAFolderOrEndlessIsRefused) {
+  TempDir dir;
+  RunResult folder = runMain({"--headless", "--assets", kCardAssets, "--script", dir.path()});
+  EXPECT_EQ(folder.code, 2);
+  EXPECT_EQ(folder.err, "pelvaro: the script " + dir.path() + " is a folder, not a file\n");
+  RunResult zeros = runMain({"--headless", "--data-dir", dir.path() + "/data", "--assets",
+                             kCardAssets, "--script", "/dev/zero"});
+  EXPECT_EQ(zeros.code, 3);
+  EXPECT_NE(zeros.err.find("script:1: line longer than 1048576 bytes\n"), std::string::npos)
+      << zeros.err;
 }
 
 TEST(Runner, HeadlessScriptRunsAndSettingsPersistBetweenRuns) {

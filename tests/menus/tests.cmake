@@ -17,7 +17,8 @@ pelvaro_scenario(menus.start_home
   OPTIONS "ARGS=--start HomeScene" REPEAT=ON)
 
 # The whole road as a new player plays it, by pressing buttons only: story mode
-# from an empty data folder into the battle, then a restart into free play.
+# from an empty data folder into the battle, its menu back to the game type and
+# on into a free-play battle; then a restart into free play.
 pelvaro_scenario(menus.road
   DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
   SCRIPTS road_story.script road_free.script
@@ -41,3 +42,29 @@ pelvaro_scenario(menus.top_up
   DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
   SCRIPTS top_up.script EXPECTED top_up.expected
   OPTIONS "ARGS=--start ChooseCharacterScene:3")
+
+# The same road in the real window under a virtual display, played with the
+# mouse (xdotool); it runs in real time, about 40 s.
+find_program(PELVARO_XVFB_RUN xvfb-run)
+find_program(PELVARO_XDOTOOL xdotool)
+find_program(PELVARO_TIMEOUT timeout)
+if(PELVARO_XVFB_RUN AND PELVARO_XDOTOOL AND PELVARO_TIMEOUT)
+  set(road_env SDL_AUDIODRIVER=dummy)
+  if(PELVARO_SANITIZE)
+    # The X11 and GL libraries keep a few allocations to the end; see the
+    # window scenario in tests/scenarios.
+    list(APPEND road_env ASAN_OPTIONS=detect_leaks=0)
+  endif()
+  add_test(NAME scenario.menus.window_road
+    COMMAND ${PELVARO_TIMEOUT} 170 ${PELVARO_XVFB_RUN} -a -s "-screen 0 800x900x24"
+      ${CMAKE_COMMAND} -E env ${road_env}
+      ${CMAKE_CURRENT_LIST_DIR}/window_road.sh $<TARGET_FILE:pelvaro> ${PELVARO_ASSET_DIR}
+      ${CMAKE_CURRENT_BINARY_DIR}/scenarios/menus.window_road)
+  set_tests_properties(scenario.menus.window_road PROPERTIES LABELS scenario TIMEOUT 180)
+endif()
+
+# A won story map leads, through the victory panel, to the next map.
+pelvaro_scenario(menus.road_victory
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS road_victory.script EXPECTED road_victory.expected
+  OPTIONS REPEAT=ON)
