@@ -231,9 +231,9 @@ TEST_F(HarnessTest, DumpCanLeaveTheTreeOutOrShowOneNode) {
   EXPECT_EQ(l[1]["node"]["name"], "mover");
   EXPECT_EQ(l[1]["node"]["class"], "Sprite");
   EXPECT_TRUE(l[2]["node"].is_null());
-  // By picture file too: the front-most of the nodes showing it (the spinner
-  // shows it as well, further back).
-  EXPECT_EQ(l[3]["node"]["name"], "mover");
+  // By picture file too: the first of the nodes showing it (the mover shows it
+  // as well, further in front).
+  EXPECT_EQ(l[3]["node"]["name"], "spinner");
   EXPECT_EQ(l[3]["node"]["picture"], "card_ship.png");
 }
 
