@@ -40,6 +40,23 @@ eng::GameHooks makeGameHooks() {
                            return true;
                          }});
 
+  hooks.flags.push_back({"--letterbox", "", "keep the 3:5 frame whole inside black bars",
+                         [](const std::string&, std::string&) {
+                           AppDelegate::setLetterbox(true);
+                           return true;
+                         }});
+  hooks.flags.push_back({"--reduced-flashing", "",
+                         "soften the hurt flash and the blinking banners (kept)",
+                         [](const std::string&, std::string&) {
+                           AppDelegate::setReducedFlashingAtStart(true);
+                           return true;
+                         }});
+  hooks.flags.push_back({"--no-reduced-flashing", "", "flash and blink in full again (kept)",
+                         [](const std::string&, std::string&) {
+                           AppDelegate::setReducedFlashingAtStart(false);
+                           return true;
+                         }});
+
   hooks.host.calls = [] { return DesktopHost::shared()->calls(); };
   // The card is no game scene, so the game's purchase entry drops results for it.
   hooks.host.purchase = [](int a, int b) {

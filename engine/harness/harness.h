@@ -9,12 +9,16 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/parse.h"
 
 namespace eng {
 
 class Node;
+class SdlInput;
+class SdlView;
+class VirtualPad;
 
 // The host application around the game, as far as the harness reaches it.
 struct HostHooks {
@@ -23,6 +27,20 @@ struct HostHooks {
   // The host reports a purchase result; the harness calls it from a thread of
   // its own while the main loop runs the next frame.
   std::function<void(int, int)> purchase;
+};
+
+// What the script reaches besides the director, filled in by the platform:
+// the input the keys and the pad go through, and the window when there is one.
+struct HarnessPort {
+  // Keys and pad events go through it as the window's would. Null: the keys
+  // go straight to the director and there is no pad.
+  SdlInput* input = nullptr;
+  // The window of a scripted window run; null when headless.
+  SdlView* window = nullptr;
+  // Before each frame and after each pad change: what SDL has queued.
+  std::function<void()> pumpEvents;
+  // After each frame: the window shows it.
+  std::function<void()> showFrame;
 };
 
 class Harness {
@@ -35,8 +53,10 @@ class Harness {
   // Longer lines are refused rather than read into memory without end.
   static constexpr size_t kMaxLineBytes = 1u << 20;
 
-  Harness(const HostHooks& host, std::ostream& out, std::ostream& err);
-  // Waits for the host's thread to hand over what it still holds.
+  Harness(const HostHooks& host, std::ostream& out, std::ostream& err,
+          HarnessPort port = HarnessPort());
+  // Waits for the host's thread to hand over what it still holds, and unplugs
+  // the virtual pad.
   ~Harness();
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
@@ -64,6 +84,9 @@ class Harness {
   void print(const nlohmann::ordered_json& j);
   void advance(long long frames);
   void tap(float x, float y);
+  Result keyCommand(const std::vector<std::string>& w, int lineNo);
+  Result padCommand(const std::vector<std::string>& w, int lineNo);
+  Result windowCommand(const std::vector<std::string>& w, int lineNo);
 
   // The host's thread and the purchases it has still to hand over.
   struct HostThread;
@@ -71,6 +94,8 @@ class Harness {
   const HostHooks& host_;
   std::ostream& out_;
   std::ostream& err_;
+  HarnessPort port_;
+  std::unique_ptr<VirtualPad> pad_;
   std::shared_ptr<HostThread> hostThread_;
   long long frameLimit_ = kMaxFrames;
 };

@@ -37,12 +37,12 @@ int runWindowLoop(SdlView& view) {
     }
     if (pending >= Director::kFrameTimeD) pending = 0;
 
-    if (steps > 0) {
+    if (steps > 0 && !view.isInBackground()) {
       director->drawScene();
     } else {
       // Sleep until the next step is due, waking early for input.
       int ms = static_cast<int>((Director::kFrameTimeD - pending) * 1000.0);
-      if (view.isMinimised() && ms < 1) ms = 1;
+      if (view.isInBackground() && ms < 1) ms = 1;
       if (ms >= 1 && SDL_WaitEventTimeout(&e, ms))
         if (!view.handleEvent(e)) return 0;
     }

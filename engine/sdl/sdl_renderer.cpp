@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/texture.h"
+#include "engine/view.h"
 
 namespace eng {
 
@@ -49,6 +50,12 @@ class SdlRenderer final : public Renderer, public TextureBackend {
 
   std::string name() const override { return name_; }
   bool isSoftware() const override { return software_; }
+
+  void setKeepAspect(bool keep) override {
+    flush();
+    keepAspect_ = keep;
+    mappingDirty_ = true;
+  }
 
   void setLogicalSize(Size s) override {
     flush();
@@ -194,7 +201,7 @@ class SdlRenderer final : public Renderer, public TextureBackend {
 
   SDL_Vertex convert(const Vertex& v) const {
     SDL_Vertex o;
-    o.position.x = snapToPixel(v.x * sx_);
+    o.position.x = snapToPixel(ox_ + v.x * sx_);
     o.position.y = snapToPixel(oy_ + v.y * sy_);
     o.color.r = v.color.r;
     o.color.g = v.color.g;
@@ -251,7 +258,23 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     }
     sx_ = logicalNow_.width > 0 ? outW_ / logicalNow_.width : 1.0f;
     sy_ = logicalNow_.height > 0 ? -outH_ / logicalNow_.height : -1.0f;
+    ox_ = 0;
     oy_ = static_cast<float>(outH_);
+    const bool bars = keepAspect_ && targets_.empty() && logicalSet_ && outW_ > 0 && outH_ > 0;
+    if (bars) {
+      const Rect vp =
+          fitInside(logicalNow_, Size(static_cast<float>(outW_), static_cast<float>(outH_)));
+      sx_ = vp.size.width / logicalNow_.width;
+      sy_ = -vp.size.height / logicalNow_.height;
+      ox_ = vp.origin.x;
+      oy_ = vp.origin.y + vp.size.height;
+      const SDL_Rect clip{static_cast<int>(vp.origin.x), static_cast<int>(vp.origin.y),
+                          static_cast<int>(std::lround(vp.size.width)),
+                          static_cast<int>(std::lround(vp.size.height))};
+      SDL_RenderSetClipRect(r_, &clip);
+    } else {
+      SDL_RenderSetClipRect(r_, nullptr);
+    }
     mappingDirty_ = false;
   }
 
@@ -323,7 +346,8 @@ class SdlRenderer final : public Renderer, public TextureBackend {
   bool logicalSet_ = false;
   Size logicalNow_;
   int outW_ = 0, outH_ = 0;
-  float sx_ = 1, sy_ = -1, oy_ = 0;
+  float sx_ = 1, sy_ = -1, ox_ = 0, oy_ = 0;
+  bool keepAspect_ = false;
   bool mappingDirty_ = true;
   std::vector<TargetEntry> targets_;
   std::unordered_set<Texture*> textures_;

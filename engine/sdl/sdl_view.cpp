@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+
+#include <SDL_image.h>
 
 #include "engine/application.h"
 #include "engine/director.h"
@@ -12,16 +16,12 @@
 
 namespace eng {
 
-namespace {
-
-KeyCode keyCodeOf(SDL_Keycode sym) {
-  return sym == SDLK_ESCAPE || sym == SDLK_AC_BACK ? KeyCode::KEY_BACK : KeyCode::KEY_OTHER;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 SdlView::SdlView(SDL_Window* window, Size frame, std::unique_ptr<Renderer> renderer)
-    : View(frame, std::move(renderer)), window_(window) {}
+    : View(frame, std::move(renderer)), window_(window) {
+  input_.onToggleFullscreen = [this] { toggleFullscreen(); };
+}
 
 SdlView::~SdlView() {
   // The renderer must not outlive its window.
@@ -52,6 +52,17 @@ SdlView* SdlView::open(const std::string& title, int width, int height, std::str
   return static_cast<SdlView*>(keep(std::move(view)));
 }
 
+bool SdlView::setIcon(const unsigned char* png, size_t size) {
+  if (!window_ || !png || size == 0 || size > INT32_MAX) return false;
+  SDL_RWops* rw = SDL_RWFromConstMem(png, static_cast<int>(size));
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> icon(rw ? IMG_Load_RW(rw, 1) : nullptr,
+                                                                SDL_FreeSurface);
+  if (!icon) return false;
+  SDL_SetWindowIcon(window_, icon.get());
+  hasIcon_ = true;
+  return true;
+}
+
 void useSdlWindows(std::function<void(SdlView&)> opened) {
   View::setWindowMaker([opened](const std::string& title, int w, int h) -> View* {
     std::string error;
@@ -67,6 +78,7 @@ void useSdlWindows(std::function<void(SdlView&)> opened) {
 
 bool SdlView::handleEvent(const SDL_Event& e) {
   Director* d = Director::getInstance();
+  if (input_.handleEvent(e)) return true;
   switch (e.type) {
     case SDL_QUIT:
       return false;
@@ -92,12 +104,6 @@ bool SdlView::handleEvent(const SDL_Event& e) {
             frameToDesign(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
       }
       break;
-    case SDL_KEYDOWN:
-      if (!e.key.repeat) d->queueKey(keyCodeOf(e.key.keysym.sym), true);
-      break;
-    case SDL_KEYUP:
-      d->queueKey(keyCodeOf(e.key.keysym.sym), false);
-      break;
     case SDL_WINDOWEVENT:
       if (e.window.windowID != SDL_GetWindowID(window_)) break;
       switch (e.window.event) {
@@ -106,28 +112,65 @@ bool SdlView::handleEvent(const SDL_Event& e) {
               Size(static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)));
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
-          if (!minimised_) {
-            minimised_ = true;
-            if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
-          }
+          minimised_ = true;
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
-          if (minimised_) {
-            minimised_ = false;
-            if (Application* app = Application::getInstance())
-              app->applicationWillEnterForeground();
-          }
+          minimised_ = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused_ = false;
+          // Keys let go elsewhere never come back as releases.
+          input_.releaseAll();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focused_ = true;
           break;
         default:
           break;
       }
+      updateBackground();
       break;
     default:
       break;
   }
   return true;
+}
+
+void SdlView::updateBackground() {
+  // Minimised or out of focus is the phone's background: one moment each way.
+  const bool away = minimised_ || !focused_;
+  if (away == background_) return;
+  background_ = away;
+  Application* app = Application::getInstance();
+  if (!app) return;
+  if (away)
+    app->applicationDidEnterBackground();
+  else
+    app->applicationWillEnterForeground();
+}
+
+bool SdlView::isFullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlView::toggleFullscreen() {
+  if (!window_) return;
+  const bool leaving = isFullscreen();
+  if (!leaving) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+  // The desktop's own mode: no mode switch, and the frame is stretched (or
+  // letter-boxed) over the whole screen like any other window size.
+  if (SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    std::fprintf(stderr, "view: cannot change to or from fullscreen (%s)\n", SDL_GetError());
+    return;
+  }
+  // Not every desktop gives the window its old size back by itself.
+  if (leaving && windowedW_ > 0 && windowedH_ > 0)
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w > 0 && h > 0) setFrameSize(Size(static_cast<float>(w), static_cast<float>(h)));
 }
 
 }  // namespace eng

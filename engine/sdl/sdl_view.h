@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/sdl/sdl_input.h"
 #include "engine/view.h"
 
 namespace eng {
@@ -17,17 +18,35 @@ class SdlView : public View {
   ~SdlView() override;
 
   SDL_Window* window() const { return window_; }
+  bool setIcon(const unsigned char* png, size_t size) override;
   bool isMinimised() const { return minimised_; }
+  bool hasFocus() const { return focused_; }
+  // Minimised or without the focus: the application is in the background.
+  bool isInBackground() const { return background_; }
+  bool isFullscreen() const;
+  bool hasIcon() const { return hasIcon_; }
+  // F11 and Alt+Enter: the desktop's fullscreen and back.
+  void toggleFullscreen();
+  // The window's keyboard and gamepads.
+  SdlInput& input() { return input_; }
 
-  // Mouse and keys go to the director's input queue (the mouse as finger 0),
-  // minimise and restore to the application. Returns false on quit.
+  // Mouse, keys and gamepads go to the director's input queue (the mouse as
+  // finger 0); losing the focus or being minimised, and coming back, to the
+  // application. Returns false on quit.
   bool handleEvent(const SDL_Event& event);
 
  private:
   SdlView(SDL_Window* window, Size frame, std::unique_ptr<Renderer> renderer);
 
+  void updateBackground();
+
   SDL_Window* window_;
+  SdlInput input_;
   bool minimised_ = false;
+  bool focused_ = true;
+  bool background_ = false;
+  bool hasIcon_ = false;
+  int windowedW_ = 0, windowedH_ = 0;  // the size to come back to from fullscreen
   bool fingerDown_ = false;
 };
 

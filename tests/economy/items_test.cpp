@@ -472,6 +472,8 @@ TEST_F(ItemsTest, RocketCostsAHundredHitPointsThroughTheShield) {
     if (c.blood > 100) {
       EXPECT_FLOAT_EQ(scene->hpBar->getPercentage(), c.after / 2) << c.blood;
     }
+    // 100 or less: the battle is lost.
+    EXPECT_EQ(scene->defeatPanel->isVisible(), c.blood <= 100) << c.blood;
     // It explodes where it hit, twice its size, and then goes.
     EXPECT_EQ(rocket->getParent(), scene);
     EXPECT_FLOAT_EQ(rocket->getScale(), 2.0f);

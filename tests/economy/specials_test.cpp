@@ -89,6 +89,7 @@ TEST_F(SpecialsTest, NoChargeLeftOpensTheBoxAndAnOpenBoxBlocksBothSpecials) {
     }
     EXPECT_TRUE(scene->dimOverlay->isVisible()) << c.name;
     EXPECT_TRUE(scene->buyItemBox->isVisible()) << c.name;
+    EXPECT_TRUE(scene->paused) << c.name;
     EXPECT_FALSE(scene->bombActive || scene->laserActive) << c.name;
     EXPECT_EQ(countAudio("playEffect"), 0) << c.name;
     // The pop-up: down to 0.7, up to 1.2, settling at 1.
@@ -246,6 +247,7 @@ TEST_F(SpecialsTest, CloseShrinksTheBoxAwayAndClearsTheOverlay) {
   frames(4);
   EXPECT_FALSE(scene->buyItemBox->isVisible());
   EXPECT_FALSE(scene->dimOverlay->isVisible());
+  EXPECT_FALSE(scene->paused);
   EXPECT_EQ(scene->buyItemBox->getScale(), 0);
   // The specials answer again.
   Settings::numberOfItemLeft.set(1);

@@ -104,7 +104,7 @@ TEST_F(BossDefeatTest, WinningTheLastMapLeadsToTheEnding) {
   seconds(4.9);
   EXPECT_EQ(endings, 0);
   seconds(0.1);
-  frames(1);
+  EXPECT_EQ(endings, 1);
   EXPECT_FALSE(scene->victoryPanel->isVisible());
   EXPECT_EQ(countAudio("playEffect", "winGame.mp3"), 0);
 }

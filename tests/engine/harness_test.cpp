@@ -377,7 +377,7 @@ TEST(Runner, BadFlagsPrintUsageAndExitTwo) {
       {"--laps", "-5"},
       {"--laps"},
       {"--headless=yes"},
-      {"--script", "x.script"},  // without --headless
+      {"--script"},  // without its file (without --headless it drives a window)
       {"--data-dir="},
   };
   for (const auto& args : bad) {

@@ -17,7 +17,8 @@ pelvaro_scenario(menus.start_home
   OPTIONS "ARGS=--start HomeScene" REPEAT=ON)
 
 # The whole road as a new player plays it, by pressing buttons only: story mode
-# from an empty data folder into the battle, then a restart into free play.
+# from an empty data folder into the battle, its menu back to the game type and
+# on into a free-play battle; then a restart into free play.
 pelvaro_scenario(menus.road
   DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
   SCRIPTS road_story.script road_free.script
@@ -43,7 +44,7 @@ pelvaro_scenario(menus.top_up
   OPTIONS "ARGS=--start ChooseCharacterScene:3")
 
 # The same road in the real window under a virtual display, played with the
-# mouse (xdotool); it runs in real time, about 50 s.
+# mouse (xdotool); it runs in real time, about 40 s.
 find_program(PELVARO_XVFB_RUN xvfb-run)
 find_program(PELVARO_XDOTOOL xdotool)
 find_program(PELVARO_TIMEOUT timeout)
@@ -61,3 +62,9 @@ if(PELVARO_XVFB_RUN AND PELVARO_XDOTOOL AND PELVARO_TIMEOUT)
       ${CMAKE_CURRENT_BINARY_DIR}/scenarios/menus.window_road)
   set_tests_properties(scenario.menus.window_road PROPERTIES LABELS scenario TIMEOUT 180)
 endif()
+
+# A won story map leads, through the victory panel, to the next map.
+pelvaro_scenario(menus.road_victory
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS road_victory.script EXPECTED road_victory.expected
+  OPTIONS REPEAT=ON)

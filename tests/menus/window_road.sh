@@ -58,11 +58,8 @@ click 28 510 1                        # previous: the squirrel again
 click 375 55 2; shot shop             # play
 click 385 619 1                       # the laser pack for 1000
 click 375 45 3; shot battle           # play
-stop
-
-start
-sleep 8
-click 240 130 3                       # play
+click 438 758 1.5; shot paused        # pause
+click 240 324 3                       # the pause panel's menu
 click 240 300 2                       # free play
 click 375 55 2                        # play
 click 375 45 3; shot free_battle      # play
