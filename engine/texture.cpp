@@ -18,7 +18,7 @@ constexpr int kMaxSide = 8192;
 constexpr size_t kMaxFileBytes = 64u * 1024u * 1024u;
 }  // namespace
 
-SDL_Surface* loadRgbaSurface(const std::string& fullPath, std::string* error) {
+SurfacePtr loadRgbaSurface(const std::string& fullPath, std::string* error) {
   std::string data;
   if (!FileUtils::readFile(fullPath, data, kMaxFileBytes, error)) return nullptr;
   // The size is checked before anything is decoded: a few hundred bytes can
@@ -33,9 +33,9 @@ SDL_Surface* loadRgbaSurface(const std::string& fullPath, std::string* error) {
     return nullptr;
   }
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-  SDL_Surface* raw = nullptr;
+  SurfacePtr raw;
   if (rw) {
-    raw = header.format == PictureFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    raw.reset(header.format == PictureFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw));
     SDL_RWclose(rw);
   }
   if (!raw) {
@@ -44,17 +44,15 @@ SDL_Surface* loadRgbaSurface(const std::string& fullPath, std::string* error) {
   }
   if (raw->w <= 0 || raw->h <= 0 || raw->w > kMaxSide || raw->h > kMaxSide) {
     if (error) *error = "unsupported picture size";
-    SDL_FreeSurface(raw);
     return nullptr;
   }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
+  SurfacePtr rgba(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
   if (!rgba && error) *error = SDL_GetError();
   return rgba;
 }
 
-Texture::Texture(SDL_Surface* rgbaSurface, std::string path)
-    : path_(std::move(path)), surface_(rgbaSurface) {
+Texture::Texture(SurfacePtr rgbaSurface, std::string path)
+    : path_(std::move(path)), surface_(std::move(rgbaSurface)) {
   if (surface_) {
     width_ = surface_->w;
     height_ = surface_->h;
@@ -63,9 +61,9 @@ Texture::Texture(SDL_Surface* rgbaSurface, std::string path)
 
 Texture::Texture(int w, int h, std::string path) : path_(std::move(path)) {
   if (w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
     if (surface_) {
-      SDL_FillRect(surface_, nullptr, 0);
+      SDL_FillRect(surface_.get(), nullptr, 0);
       width_ = w;
       height_ = h;
     }
@@ -78,12 +76,10 @@ Texture::~Texture() {
   std::vector<Backing> copies;
   copies.swap(backings_);
   for (const Backing& b : copies) b.owner->textureGone(this, b.handle);
-  if (surface_) SDL_FreeSurface(surface_);
 }
 
-void Texture::replaceSurface(SDL_Surface* rgbaSurface) {
-  if (surface_ && surface_ != rgbaSurface) SDL_FreeSurface(surface_);
-  surface_ = rgbaSurface;
+void Texture::replaceSurface(SurfacePtr rgbaSurface) {
+  surface_ = std::move(rgbaSurface);
   width_ = surface_ ? surface_->w : 0;
   height_ = surface_ ? surface_->h : 0;
   ++version_;
@@ -119,13 +115,13 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
   const std::string key = full.empty() ? file : full;
   if (failed_.count(key)) return nullptr;
   std::string why = "not found";
-  SDL_Surface* s = full.empty() ? nullptr : loadRgbaSurface(full, &why);
+  SurfacePtr s = full.empty() ? nullptr : loadRgbaSurface(full, &why);
   if (!s) {
     failed_.insert(key);
     std::fprintf(stderr, "warning: cannot load picture \"%s\": %s\n", file.c_str(), why.c_str());
     return nullptr;
   }
-  auto tex = std::make_shared<Texture>(s, file);
+  auto tex = std::make_shared<Texture>(std::move(s), file);
   textures_.emplace(full, tex);
   return tex;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/sdl/sdl_input.h"
+#include "engine/sdl_handles.h"
 #include "engine/view.h"
 
 namespace eng {
@@ -17,7 +18,7 @@ class SdlView : public View {
   static SdlView* open(const std::string& title, int width, int height, std::string* error);
   ~SdlView() override;
 
-  SDL_Window* window() const { return window_; }
+  SDL_Window* window() const { return window_.get(); }
   bool setIcon(const unsigned char* png, size_t size) override;
   bool isMinimised() const { return minimised_; }
   bool hasFocus() const { return focused_; }
@@ -36,11 +37,11 @@ class SdlView : public View {
   bool handleEvent(const SDL_Event& event);
 
  private:
-  SdlView(SDL_Window* window, Size frame, std::unique_ptr<Renderer> renderer);
+  SdlView(WindowPtr window, Size frame, std::unique_ptr<Renderer> renderer);
 
   void updateBackground();
 
-  SDL_Window* window_;
+  WindowPtr window_;
   SdlInput input_;
   bool minimised_ = false;
   bool focused_ = true;

@@ -216,7 +216,7 @@ TEST(TextureTest, BlankPicturesAreTransparentAndSizeChecked) {
   const auto* px = static_cast<const uint8_t*>(t.surface()->pixels);
   EXPECT_EQ(px[3], 0);
   const uint64_t v = t.version();
-  t.replaceSurface(t.surface());
+  t.pixelsChanged();
   EXPECT_GT(t.version(), v);
   Texture none(0, 5, "");
   EXPECT_FALSE(none.valid());
