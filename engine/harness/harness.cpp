@@ -334,20 +334,21 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
   Director* d = Director::getInstance();
 
   auto tooMany = [&](const std::string& count) {
-    return fail(lineNo, cmd + " " + shortText(count) + ": more than a day of game time (at most " +
-                            std::to_string(kMaxFrames) + " frames in one command)");
+    const char* what = frameLimit_ == kMaxFrames ? "more than a day of game time" : "too long";
+    return fail(lineNo, cmd + " " + shortText(count) + ": " + what + " (at most " +
+                            std::to_string(frameLimit_) + " frames in one command)");
   };
 
   if (cmd == "frames") {
     long long n = 0;
     if (args != 1 || !parseInt(w[1], 0, LLONG_MAX, n)) return usage("frames N (N >= 0)");
-    if (n > kMaxFrames) return tooMany(w[1]);
+    if (n > frameLimit_) return tooMany(w[1]);
     advance(n);
   } else if (cmd == "wait") {
     double s = 0;
     if (args != 1 || !parseNumber(w[1], s) || s < 0) return usage("wait SECONDS");
     const double frames = s * 60.0;
-    if (!(frames < static_cast<double>(kMaxFrames) + 0.5)) return tooMany(w[1]);
+    if (!(frames < static_cast<double>(frameLimit_) + 0.5)) return tooMany(w[1]);
     advance(std::llround(frames));
   } else if (cmd == "touch") {
     float x = 0, y = 0;
