@@ -98,8 +98,9 @@ class TextureCache {
   std::unordered_set<std::string> failed_;  // full path, or the name if not found
 };
 
-// Decodes a picture file (any format SDL_image reads) to RGBA32. Null and an
-// error text on failure.
+// Decodes a PNG or JPEG file (told apart by its signature) to RGBA32, after
+// checking its structure and its size against the limit. Null and an error
+// text on failure.
 SurfacePtr loadRgbaSurface(const std::string& fullPath, std::string* error);
 
 }  // namespace eng

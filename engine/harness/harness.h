@@ -68,6 +68,9 @@ class Harness {
   enum class Result { Continue, Quit, Error };
   // One line of script (lineNo for messages).
   Result execute(const std::string& line, int lineNo);
+  // Lowers the most frames one command may run (the fuzz targets keep every
+  // input short).
+  void setFrameLimit(long long frames) { frameLimit_ = frames; }
   // Lets the host's thread hand over every purchase still waiting, and joins it.
   // run() does this at its end.
   void finishHost();
@@ -94,6 +97,7 @@ class Harness {
   HarnessPort port_;
   std::unique_ptr<VirtualPad> pad_;
   std::shared_ptr<HostThread> hostThread_;
+  long long frameLimit_ = kMaxFrames;
 };
 
 }  // namespace eng
