@@ -20,6 +20,7 @@
 #include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/harness/recorder.h"
 #include "engine/headless/recording_audio.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
@@ -104,6 +105,20 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
   return true;
 }
 
+// The words again as one line, each quoted where it must be.
+std::string canonicalLine(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) {
+    bool plain = !word.empty() && word[0] != '#' && word[0] != '"';
+    for (char c : word)
+      if (std::isspace(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) < 0x20)
+        plain = false;
+    if (!line.empty()) line += ' ';
+    line += plain ? word : Json(word).dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  return line;
+}
+
 bool visibleWithAncestors(const Node* n) {
   for (; n; n = n->getParent())
     if (!n->isVisible()) return false;
@@ -147,7 +162,11 @@ struct Harness::HostThread {
 Harness::Harness(const HostHooks& host, std::ostream& out, std::ostream& err)
     : host_(host), out_(out), err_(err) {}
 
-Harness::~Harness() { finishHost(); }
+Harness::~Harness() {
+  finishHost();
+  if (autopilot_ && Director::getInstance()->getInputSource() == autopilot_.get())
+    Director::getInstance()->setInputSource(nullptr);
+}
 
 void Harness::finishHost() {
   if (!hostThread_) return;
@@ -212,6 +231,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
   std::string error;
   if (!splitWords(line, w, &error)) return fail(lineNo, error);
   if (w.empty()) return Result::Continue;
+  if (Result r; replayCommand(w, lineNo, r)) return r;
   const std::string& cmd = w[0];
   const size_t args = w.size() - 1;
   auto usage = [&](const char* form) { return fail(lineNo, std::string("usage: ") + form); };
@@ -294,9 +314,9 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     Application* app = Application::getInstance();
     if (!app) return fail(lineNo, cmd + ": no application");
     if (cmd == "background")
-      app->applicationDidEnterBackground();
+      Application::enterBackground();
     else
-      app->applicationWillEnterForeground();
+      Application::enterForeground();
   } else if (cmd == "set") {
     if (args != 3) return usage("set int|bool|string KEY VALUE");
     SettingsStore* s = SettingsStore::getInstance();
@@ -314,10 +334,12 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     } else {
       return usage("set int|bool|string KEY VALUE");
     }
+    if (recorder_) recorder_->noteCommand(canonicalLine(w));
   } else if (cmd == "seed") {
     long long n = 0;
     if (args != 1 || !parseInt(w[1], -(1LL << 62), 1LL << 62, n)) return usage("seed N");
     srand48(static_cast<long>(n));
+    if (recorder_) recorder_->noteCommand(canonicalLine(w));
   } else if (cmd == "dump") {
     // "dump fields" leaves the tree out; "dump node NAME" gives only the subtree
     // of the first node of that name in draw order (null if there is none).
@@ -390,10 +412,16 @@ int Harness::run(std::istream& script) {
     }
     Result r = execute(line, lineNo);
     if (r == Result::Error) {
-      code = kScriptError;
+      code = errorExit_;
       break;
     }
     if (r == Result::Quit) break;
+  }
+  if (code == 0 && replay_ && !replayEnded_) {
+    err_ << "replay:" << lineNo << ": the replay is cut short: it stops at frame "
+         << Director::getInstance()->getSteps() << " without its end line\n";
+    err_.flush();
+    code = kBadReplay;
   }
   finishHost();
   return code;

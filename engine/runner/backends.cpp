@@ -27,6 +27,9 @@ class HeadlessPlatform : public Platform {
 
   int run() override {
     Harness harness(*request_.host, *request_.out, *request_.err);
+    harness.setRecorder(request_.recorder);
+    harness.setReplay(request_.replay);
+    if (request_.makeAutopilot) harness.setAutopilot(request_.makeAutopilot, request_.autopilotOn);
     return harness.run(*request_.script);
   }
 
@@ -37,6 +40,7 @@ class HeadlessPlatform : public Platform {
 class WindowPlatform : public Platform {
  public:
   explicit WindowPlatform(const PlatformRequest& r) : name_(r.programName) {
+    if (r.makeAutopilot && r.autopilotOn) autopilot_ = r.makeAutopilot();
     std::string warning;
     AudioEngine::setInstance(createSdlAudioEngine(&warning));
     if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
@@ -55,12 +59,16 @@ class WindowPlatform : public Platform {
       std::fprintf(stderr, "%s: no window could be opened\n", name_.c_str());
       return 1;
     }
-    return runWindowLoop(*window_);
+    Director::getInstance()->setInputSource(autopilot_.get());
+    const int code = runWindowLoop(*window_);
+    Director::getInstance()->setInputSource(nullptr);
+    return code;
   }
 
  private:
   std::string name_;
   SdlView* window_ = nullptr;
+  std::unique_ptr<InputSource> autopilot_;
 };
 
 }  // namespace

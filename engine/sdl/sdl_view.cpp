@@ -108,7 +108,7 @@ bool SdlView::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_MINIMIZED:
           if (!minimised_) {
             minimised_ = true;
-            if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+            Application::enterBackground();
           }
           break;
         case SDL_WINDOWEVENT_RESTORED:
@@ -116,8 +116,7 @@ bool SdlView::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN:
           if (minimised_) {
             minimised_ = false;
-            if (Application* app = Application::getInstance())
-              app->applicationWillEnterForeground();
+            Application::enterForeground();
           }
           break;
         default:
