@@ -18,6 +18,8 @@ PACKAGES=(
   desktop-file-utils appstream groff-base
   # cpack's Debian package takes its dependencies from dpkg-shlibdeps, which needs file.
   dpkg-dev file
+  # The fuzz targets: clang and its runtime libraries (libFuzzer, the sanitizers).
+  clang libclang-rt-dev
 )
 
 install_packages() {
@@ -51,6 +53,14 @@ case "$cmd" in
     # Formatting is part of the check: the formatter must not want to change a file.
     git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
     ctest --preset dev -j "$(jobs)"
+    # The tests that use threads, under ThreadSanitizer.
+    cmake --preset tsan
+    cmake --build --preset tsan -j "$(jobs)"
+    ctest --preset tsan -j "$(jobs)"
+    # Every fuzz target, briefly: a fixed number of runs from a fixed seed.
+    cmake --preset fuzz
+    cmake --build --preset fuzz -j "$(jobs)"
+    ctest --preset fuzz -j "$(jobs)"
     ;;
   *)
     echo "usage: ./build.sh play [game flags...] | ./build.sh test" >&2

@@ -10,6 +10,7 @@
 #include "engine/action.h"
 #include "engine/progress_timer.h"
 #include "shell/eg_support.h"
+#include "shell/flashing.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void removeAt(std::vector<T*>& list, size_t i) {
 }  // namespace
 
 void GameScene::update(float) {
+  keyboardStep();
   scrollBackground();
   enemyBulletsAgainstPlayer();
   dropPlayerBulletsOffScreen();
@@ -79,9 +81,7 @@ void GameScene::enemyBulletsAgainstPlayer() {
       player->setBlood(10000);
       overGame();
     } else {
-      damageFlash->runAction(eng::Sequence::create(eng::FadeTo::create(0.01f, 255),
-                                                   eng::Blink::create(0.2f, 2),
-                                                   eng::FadeTo::create(0.01f, 0)));
+      damageFlash->runAction(Flashing::hurt());
       player->setBlood(hp);
       hpBar->setPercentage(hp / 200 * 100);
     }

@@ -415,6 +415,7 @@ void GameScene::startTimersAndListeners() {
   keyListener = listenForKeyRelease([this](eng::KeyCode code, eng::Event*) {
     if (code == eng::KeyCode::KEY_BACK) onBackPressed();
   });
+  initKeyboardControl();
 }
 
 void GameScene::setUserCoint() { coinLabel->setString(Coins::format(Settings::userCoint.get())); }

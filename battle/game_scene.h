@@ -60,6 +60,12 @@ class GameScene : public EGScene {
   void onTouchMoved(eng::Touch* touch, eng::Event* event);
   void scheduleAnimateAtAssPlayer(float dt);
 
+  // ---- keyboard and gamepad (keyboard_control.cpp) ----
+  void initKeyboardControl();
+  void onControlKey(eng::KeyCode code);
+  // Each frame, first: arrows, WASD, the d-pad or the left stick move the player.
+  void keyboardStep();
+
   // ---- the player's fire (player_fire.cpp) ----
   void ScheduleBulletPlayer(float dt);
 

@@ -1,8 +1,9 @@
 // One heavy battle frame (heavy_battle.h), measured beside plain code, in the
 // same run:
 //  - the tick and the engine's update, no drawing, against a bare loop that
-//    moves the same 180 rectangles (30 monsters, 150 enemy shots) and tests
-//    every monster against every one of those shots; goal <= 2.5 x (a second
+//    moves the same 231 rectangles (30 monsters, 150 enemy shots, 45 coins, 6
+//    items), tests every monster against every one of those shots and every
+//    coin and item against the player; goal <= 2.5 x (a second
 //    bare loop, for comparison, makes exactly the tick's own tests);
 //  - drawing the frame through the engine against sending the same quads,
 //    turned the same way, straight through SDL_RenderGeometry, on the
@@ -29,6 +30,7 @@
 #include "engine/texture.h"
 #include "engine/view.h"
 #include "heavy_battle.h"
+#include "shell/tp_sprite.h"
 
 namespace {
 
@@ -48,17 +50,20 @@ void BM_Battle_Update(benchmark::State& state) {
   state.counters["monsters"] = static_cast<double>(g_battle->monsters.size());
   state.counters["player_shots"] = static_cast<double>(g_battle->playerBullets.size());
   state.counters["enemy_shots"] = static_cast<double>(g_battle->enemyBullets.size());
+  state.counters["coins_items"] =
+      static_cast<double>(g_battle->coins.size() + g_battle->items.size());
 }
 
-// The reference the goal is set against: 180 plain rectangles (30 monsters
-// and 150 shots) moved every frame, and every monster tested against every one
-// of the 150 shots by distance.
+// The reference the goal is set against: 231 plain rectangles (30 monsters,
+// 150 shots, 45 coins and 6 items) moved every frame, every monster tested
+// against every one of the 150 shots by distance, and every coin and item
+// against the player's magnet and pickup reach.
 struct Rect {
   float x, y, w, h, vx, vy;
 };
 
 struct BareLoop {
-  std::vector<Rect> monsters, shots;
+  std::vector<Rect> monsters, shots, pickups;
   Rect player{};
   int frame = 0;
   long hits = 0;
@@ -72,6 +77,8 @@ struct BareLoop {
     };
     for (const Monster* m : s->monsters) b.monsters.push_back(rect(m, 40.0f / 90, -30.0f / 90));
     for (const Bullet* e : s->enemyBullets) b.shots.push_back(rect(e, 0.1f, -0.5f));
+    for (const TPSprite* c : s->coins) b.pickups.push_back(rect(c, 0.3f, 1.0f));
+    for (const TPSprite* i : s->items) b.pickups.push_back(rect(i, 0, -1.0f));
     b.player = rect(s->player, 0, 0);
     return b;
   }
@@ -88,6 +95,18 @@ struct BareLoop {
       if (turnShots) e.vx = -e.vx, e.vy = -e.vy;
       e.x += e.vx;
       e.y += e.vy;
+    }
+    // Coins and items: the magnet's reach and the pickup reach, as the item
+    // step tests them.
+    const bool turnPickups = frame % 30 == 0;
+    for (Rect& c : pickups) {
+      if (turnPickups) c.vx = -c.vx, c.vy = -c.vy;
+      c.x += c.vx;
+      c.y += c.vy;
+      const float dx = c.x - player.x, dy = c.y - player.y;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      if (d <= 222) ++hits;
+      if (d <= player.w / 2) ++hits;
     }
   }
 
@@ -109,7 +128,8 @@ void BM_Bare_Update(benchmark::State& state) {
     b.crossTest(b.shots);
     benchmark::DoNotOptimize(b.hits);
   }
-  state.counters["rectangles"] = static_cast<double>(b.monsters.size() + b.shots.size());
+  state.counters["rectangles"] =
+      static_cast<double>(b.monsters.size() + b.shots.size() + b.pickups.size());
 }
 
 // For comparison only: by hand, the tests the tick makes on the same frame
@@ -339,9 +359,11 @@ int main(int argc, char** argv) {
   g_battle = bench::buildHeavyBattle();
   captured().setLogicalSize(eng::Size(kW, kH));
   d->drawSceneInto(captured());
-  std::printf("heavy frame: %zu monsters, %zu player shots, %zu enemy shots, %zu quads drawn\n",
-              g_battle->monsters.size(), g_battle->playerBullets.size(),
-              g_battle->enemyBullets.size(), captured().quads.size());
+  std::printf(
+      "heavy frame: %zu monsters, %zu player shots, %zu enemy shots, %zu coins, %zu items, %zu "
+      "quads drawn\n",
+      g_battle->monsters.size(), g_battle->playerBullets.size(), g_battle->enemyBullets.size(),
+      g_battle->coins.size(), g_battle->items.size(), captured().quads.size());
 
   auto add = [](const char* name, void (*fn)(benchmark::State&)) {
     benchmark::RegisterBenchmark(name, fn)

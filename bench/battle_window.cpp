@@ -14,6 +14,7 @@
 #include "engine/director.h"
 #include "engine/ref.h"
 #include "engine/renderer.h"
+#include "engine/sdl/sdl_view.h"
 #include "engine/view.h"
 #include "heavy_battle.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   eng::View::setZoomMultiplier(2);
+  eng::useSdlWindows();
   eng::View* view = eng::View::createWithRect("Pelvaro", eng::Rect(0, 0, 240, 400), 1.0f);
   if (!view->getRenderer()) {
     std::printf("battle window: no window could be opened, not measured\n");

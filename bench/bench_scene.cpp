@@ -32,13 +32,13 @@ std::shared_ptr<Texture> disc(uint8_t r, uint8_t g, uint8_t b) {
       p[3] = static_cast<uint8_t>(d >= 1 ? 0 : 255 * (1 - d * d));
     }
   }
-  return std::make_shared<Texture>(s, "disc");
+  return std::make_shared<Texture>(SurfacePtr(s), "disc");
 }
 
 std::shared_ptr<Texture> barPicture() {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 16, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 40, 220, 60, 255));
-  return std::make_shared<Texture>(s, "bar");
+  return std::make_shared<Texture>(SurfacePtr(s), "bar");
 }
 
 void addAction(Sprite* s, int i) {

@@ -1,6 +1,7 @@
 #include "heavy_battle.h"
 
 #include <memory>
+#include <string>
 
 #include "battle/bullet.h"
 #include "battle/game_scene.h"
@@ -92,6 +93,34 @@ GameScene* buildHeavyBattle() {
     b->runAction(forever(eng::MoveBy::create(2.0f, eng::Vec2(dx, -60)),
                          eng::MoveBy::create(2.0f, eng::Vec2(-dx, 60))));
     b->runAction(eng::RepeatForever::create(eng::RotateBy::create(0.2f, 180)));
+  }
+
+  // The coins of fifteen kills and a few items, hopping and spinning in the
+  // upper half: beyond the magnet's reach of the player, so the item step
+  // tests every one of them every frame and none is picked up.
+  for (int i = 0; i < kHeavyCoins; ++i) {
+    TPSprite* c = TPSprite::create("coinRelease.png");
+    c->setScale(0.9f);
+    c->setPosition(30 + static_cast<float>((i * 67) % 420),
+                   420 + static_cast<float>((i * 29) % 300));
+    s->addChild(c);
+    s->coins.push_back(c);
+    const float dx = static_cast<float>(i % 9) * 10 - 40, dy = 40 + static_cast<float>(i % 5) * 10;
+    c->runAction(
+        forever(eng::EaseQuarticActionOut::create(eng::MoveBy::create(0.5f, eng::Vec2(dx, dy))),
+                eng::EaseQuarticActionIn::create(eng::MoveBy::create(0.5f, eng::Vec2(-dx, -dy)))));
+    c->runAction(eng::RepeatForever::create(
+        eng::RotateBy::create(1.0f / static_cast<float>(i % 10 + 1), 90)));
+  }
+  for (int i = 0; i < kHeavyItems; ++i) {
+    TPSprite* item = TPSprite::create("item" + std::to_string(i % 4) + ".png");
+    item->setTag(i % 4);
+    item->setPosition(60 + 70 * static_cast<float>(i), 600);
+    s->addChild(item);
+    s->items.push_back(item);
+    item->runAction(
+        forever(eng::EaseQuarticActionOut::create(eng::MoveBy::create(2.0f, eng::Vec2(0, -150))),
+                eng::MoveBy::create(2.0f, eng::Vec2(0, 150))));
   }
 
   for (int i = 0; i < 120; ++i) d->step();

@@ -1,8 +1,8 @@
 // A heavy moment of a real story battle, for the battle benches: 30 monsters
 // patrolling with their fire timers, the power volley in flight, 150 spinning
-// enemy shots weaving above the player, the HUD with three power-up bars
-// running, the shield's animation, the exhaust, and the scene's fire, exhaust
-// and tick timers.
+// enemy shots weaving above the player, 45 spinning coins and 6 items hopping
+// on the field, the HUD with three power-up bars running, the shield's
+// animation, the exhaust, and the scene's fire, exhaust and tick timers.
 #pragma once
 
 #include <vector>
@@ -15,6 +15,8 @@ namespace bench {
 
 constexpr int kHeavyMonsters = 30;
 constexpr int kHeavyEnemyBullets = 150;
+constexpr int kHeavyCoins = 45;
+constexpr int kHeavyItems = 6;
 
 // The built content, an in-memory settings store (story map 1, the squirrel
 // at level 4), no sound device. Call once, before any scene is built.

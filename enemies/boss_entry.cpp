@@ -5,6 +5,7 @@
 #include "battle/game_scene.h"
 #include "enemies/monster.h"
 #include "engine/action.h"
+#include "shell/flashing.h"
 #include "shell/tp_sprite.h"
 
 namespace {
@@ -84,5 +85,5 @@ void GameScene::warning() {
   banner->runAction(eng::Sequence::create(
       eng::MoveTo::create(2, eng::Vec2(240, 532)), eng::DelayTime::create(1),
       eng::MoveTo::create(2, eng::Vec2(-w / 2, 532)), eng::RemoveSelf::create()));
-  banner->runAction(eng::Sequence::create(eng::DelayTime::create(2), eng::Blink::create(1, 4)));
+  banner->runAction(eng::Sequence::create(eng::DelayTime::create(2), Flashing::banner(1, 4)));
 }

@@ -38,6 +38,9 @@ class InputObserver {
   // Step number `step` (counted from 1 since the last reset) begins; input
   // queued from here on is delivered in the step after it.
   virtual void stepBegins(uint64_t step) = 0;
+  // That step is over; until the next begins, work run on the main loop (a
+  // purchase handed over in the background) comes between two steps.
+  virtual void stepEnds(uint64_t) {}
   virtual void touchQueued(TouchPhase phase, int id, Vec2 location) = 0;
   virtual void keyQueued(KeyCode code, bool pressed) = 0;
 };
@@ -71,8 +74,19 @@ class Director {
   bool isAnimating() const { return animating_; }
 
   // One fixed step: posted work, queued input, then actions, per-frame updates
-  // and timers, then the release pool. Does not draw.
+  // and timers, then the release pool. Does not draw. While the loop is
+  // stopped only the posted work runs.
   void step();
+  // Only the work posted from other threads; true if there was any.
+  bool runPostedWork();
+  // Whether anything that can change the drawn frame happened since the last
+  // call: posted work, input, a scene given or replaced, an action stepped, a
+  // per-frame update or a timer ran, a new view. Clears it. A window loop that
+  // draws only then skips the frames of a still screen.
+  bool takeFrameChanged();
+  // Something outside the steps changed the frame (the window was exposed or
+  // resized).
+  void markFrameChanged() { frameChanged_ = true; }
   // Draws the running scene into the view's renderer and presents it.
   void drawScene();
   // Draws the running scene into `renderer` (used for screenshots).
@@ -110,6 +124,7 @@ class Director {
   Director();
   ~Director();
   void setNextScene();
+  void stepBody();
   void deliverInput();
 
   View* view_ = nullptr;
@@ -117,6 +132,7 @@ class Director {
   RefPtr<Scene> running_;
   RefPtr<Scene> next_;
   bool animating_ = true;
+  bool frameChanged_ = true;
   uint64_t frames_ = 0;
   uint64_t steps_ = 0;
   InputSource* inputSource_ = nullptr;

@@ -73,7 +73,7 @@ void RenderTexture::clear(Color4B c) {
   SDL_Surface* s = texture_->surface();
   if (!s) return;
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
-  texture_->replaceSurface(s);
+  texture_->pixelsChanged();
 }
 
 void RenderTexture::drawNode(Node* node) {

@@ -32,6 +32,9 @@ class Renderer {
   // size). Until set, one unit per pixel.
   virtual void setLogicalSize(Size s) = 0;
   virtual Size getLogicalSize() const = 0;
+  // Keep the design frame's shape on the main target: scaled to fit, centred,
+  // nothing drawn outside it (a letterbox). Off by default: exact fit.
+  virtual void setKeepAspect(bool keep) { (void)keep; }
   // Pixel size of the current target.
   virtual void getOutputSize(int& w, int& h) const = 0;
 

@@ -30,9 +30,20 @@ bool isDamageCode(int rc) {
   return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
 }
 
-// The outcome of trying one database file.
-enum class Opened { Ok, Damaged, Unusable };
+}  // namespace
 
+void SqliteDeleter::operator()(sqlite3* db) const { sqlite3_close(db); }
+void SqliteDeleter::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+namespace {
+using Statement = std::unique_ptr<sqlite3_stmt, SqliteDeleter>;
+
+// A prepared statement that finalizes itself; null (with rc set) on failure.
+Statement prepare(sqlite3* db, const char* sql, int* rc) {
+  sqlite3_stmt* st = nullptr;
+  *rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  return Statement(st);
+}
 }  // namespace
 
 SettingsStore* SettingsStore::getInstance() {
@@ -45,10 +56,8 @@ SettingsStore::SettingsStore() = default;
 SettingsStore::~SettingsStore() { closeDb(); }
 
 void SettingsStore::closeDb() {
-  if (upsert_) sqlite3_finalize(upsert_);
-  upsert_ = nullptr;
-  if (db_) sqlite3_close(db_);
-  db_ = nullptr;
+  upsert_.reset();
+  db_.reset();
 }
 
 void SettingsStore::close() {
@@ -58,212 +67,235 @@ void SettingsStore::close() {
   warnedWriteFailure_ = false;
 }
 
-bool SettingsStore::loadAll(std::string* error) {
-  sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings", -1, &st, nullptr);
-  if (rc != SQLITE_OK) {
-    if (error) *error = sqlite3_errmsg(db_);
-    return false;
-  }
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    const char* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-    if (!k || !t) continue;
-    std::string key(k, sqlite3_column_bytes(st, 0));
-    std::string type(t);
-    int col = sqlite3_column_type(st, 2);
-    // Rows we do not understand are left in the file untouched and read as absent.
-    if ((type == "int" || type == "bool") && col == SQLITE_INTEGER) {
-      long long n = sqlite3_column_int64(st, 2);
-      if (type == "int") {
-        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) continue;
-        values_[key] = Value{Type::Int, n, {}};
-      } else {
-        values_[key] = Value{Type::Bool, n != 0 ? 1 : 0, {}};
-      }
-    } else if (type == "string" && col == SQLITE_TEXT) {
-      const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-      values_[key] = Value{Type::String, 0, std::string(v, sqlite3_column_bytes(st, 2))};
-    }
-  }
-  sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) {
-    if (error) *error = sqlite3_errmsg(db_);
-    return false;
-  }
-  return true;
-}
-
 bool SettingsStore::open(const std::string& path, std::string* warning) {
   close();
-  std::string note;
-  auto inMemory = [&](const std::string& why) {
-    closeDb();
-    path_ = path;
-    note = "settings: " + why + "; this run keeps its settings in memory only";
+  path_ = path;
+  auto finish = [&](const std::string& note, bool persistent) {
+    if (!persistent) keepInMemory();
+    if (warning) *warning = note;
+    return persistent;
   };
+  const std::string inMemory = "; this run keeps its settings in memory only";
 
   std::error_code ec;
   fs::path parent = fs::path(path).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
   if (ec) {
-    inMemory("cannot create folder " + parent.string() + " (" + ec.message() + ")");
-    if (warning) *warning = note;
-    return false;
+    return finish(
+        "settings: cannot create folder " + parent.string() + " (" + ec.message() + ")" + inMemory,
+        false);
   }
-
-  // Returns how the file at `path` fared; on Ok db_ is open and values_ loaded.
-  auto tryOpen = [&](std::string* why) -> Opened {
-    values_.clear();
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-      *why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-      closeDb();
-      return Opened::Unusable;
-    }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 2000);
-
-    // A file that is not a database, or a damaged one, shows up here.
-    sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
-    std::string verdict;
-    if (rc == SQLITE_OK) {
-      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const unsigned char* txt = sqlite3_column_text(st, 0);
-        if (verdict.empty() && txt) verdict = reinterpret_cast<const char*>(txt);
-      }
-      if (rc == SQLITE_DONE) rc = SQLITE_OK;
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_OK) {
-      *why = sqlite3_errmsg(db_);
-      closeDb();
-      return isDamageCode(rc) ? Opened::Damaged : Opened::Unusable;
-    }
-    if (verdict != "ok") {
-      *why = "integrity check failed: " + verdict;
-      closeDb();
-      return Opened::Damaged;
-    }
-
-    // Our one table, with exactly our columns.
-    std::vector<std::string> columns;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(settings)", -1, &st, nullptr);
-    while (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-      const unsigned char* name = sqlite3_column_text(st, 1);
-      columns.push_back(name ? reinterpret_cast<const char*>(name) : "");
-    }
-    sqlite3_finalize(st);
-    if (columns.empty()) {
-      char* err = nullptr;
-      rc = sqlite3_exec(db_,
-                        "CREATE TABLE IF NOT EXISTS settings ("
-                        "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)",
-                        nullptr, nullptr, &err);
-      if (rc != SQLITE_OK) {
-        *why = err ? err : sqlite3_errmsg(db_);
-        sqlite3_free(err);
-        closeDb();
-        return isDamageCode(rc) ? Opened::Damaged : Opened::Unusable;
-      }
-    } else if (columns != std::vector<std::string>{"key", "type", "value"}) {
-      *why = "the settings table has unexpected columns";
-      closeDb();
-      return Opened::Damaged;
-    }
-
-    std::string err;
-    if (!loadAll(&err)) {
-      *why = err;
-      int code = sqlite3_extended_errcode(db_);
-      closeDb();
-      return isDamageCode(code) ? Opened::Damaged : Opened::Unusable;
-    }
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-      *why = "the file is read-only";
-      closeDb();
-      return Opened::Unusable;
-    }
-    rc = sqlite3_prepare_v2(db_,
-                            "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
-                            "ON CONFLICT(key) DO UPDATE SET type = excluded.type, "
-                            "value = excluded.value",
-                            -1, &upsert_, nullptr);
-    if (rc != SQLITE_OK) {
-      *why = sqlite3_errmsg(db_);
-      closeDb();
-      return Opened::Unusable;
-    }
-    return Opened::Ok;
-  };
 
   std::string why;
-  Opened result = tryOpen(&why);
-  if (result == Opened::Damaged) {
-    // Keep the damaged file (and any journal beside it) for whoever wants to
-    // look at it; never delete it.
-    std::string aside;
-    for (int n = 1;; ++n) {
-      aside = path + ".damaged-" + std::to_string(n);
-      if (!fs::exists(aside, ec) && !fs::exists(aside + "-journal", ec) &&
-          !fs::exists(aside + "-wal", ec))
-        break;
+  Opened result = openFile(path, &why);
+  if (result == Opened::Unusable)
+    return finish("settings: cannot use " + path + " (" + why + ")" + inMemory, false);
+  if (result == Opened::Ok) return finish("", true);
+
+  // Damaged: keep the file for whoever wants to look at it, never delete it,
+  // and start afresh.
+  values_.clear();
+  std::string aside, moveError;
+  if (!moveAside(path, &aside, &moveError)) {
+    return finish("settings: " + path + " is damaged (" + why + ") and could not be moved aside (" +
+                      moveError + ")" + inMemory,
+                  false);
+  }
+  std::string note = "settings: " + path + " was damaged (" + why + "); moved it to " + aside +
+                     " and started with empty settings";
+  std::string again;
+  if (openFile(path, &again) != Opened::Ok) {
+    values_.clear();
+    return finish(note + "; settings: cannot open " + path + " (" + again + ")" + inMemory, false);
+  }
+  return finish(note, true);
+}
+
+SettingsStore::Opened SettingsStore::openFile(const std::string& path, std::string* why) {
+  values_.clear();
+  Opened result = connect(path, why);
+  if (result == Opened::Ok) result = checkIntegrity(why);
+  if (result == Opened::Ok) result = ensureTable(why);
+  if (result == Opened::Ok) result = loadAll(why);
+  if (result == Opened::Ok) result = checkWritable(why);
+  if (result == Opened::Ok) {
+    useWriteAheadLog();
+    result = prepareUpsert(why);
+  }
+  if (result != Opened::Ok) closeDb();
+  return result;
+}
+
+SettingsStore::Opened SettingsStore::connect(const std::string& path, std::string* why) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  db_.reset(raw);
+  if (rc != SQLITE_OK) {
+    *why = db_ ? sqlite3_errmsg(db_.get()) : "out of memory";
+    return Opened::Unusable;
+  }
+  sqlite3_extended_result_codes(db_.get(), 1);
+  sqlite3_busy_timeout(db_.get(), 2000);
+  return Opened::Ok;
+}
+
+// A file that is not a database, or a damaged one, shows up here.
+SettingsStore::Opened SettingsStore::checkIntegrity(std::string* why) {
+  int rc = SQLITE_OK;
+  Statement st = prepare(db_.get(), "PRAGMA quick_check", &rc);
+  std::string verdict;
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+      const unsigned char* txt = sqlite3_column_text(st.get(), 0);
+      if (verdict.empty() && txt) verdict = reinterpret_cast<const char*>(txt);
     }
-    fs::rename(path, aside, ec);
-    if (ec) {
-      values_.clear();
-      inMemory(path + " is damaged (" + why + ") and could not be moved aside (" + ec.message() +
-               ")");
-      if (warning) *warning = note;
-      return false;
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  if (rc != SQLITE_OK) {
+    *why = sqlite3_errmsg(db_.get());
+    return isDamageCode(rc) ? Opened::Damaged : Opened::Unusable;
+  }
+  if (verdict != "ok") {
+    *why = "integrity check failed: " + verdict;
+    return Opened::Damaged;
+  }
+  return Opened::Ok;
+}
+
+// Our one table, with exactly our columns.
+SettingsStore::Opened SettingsStore::ensureTable(std::string* why) {
+  std::vector<std::string> columns;
+  int rc = SQLITE_OK;
+  Statement st = prepare(db_.get(), "PRAGMA table_info(settings)", &rc);
+  while (rc == SQLITE_OK && sqlite3_step(st.get()) == SQLITE_ROW) {
+    const unsigned char* name = sqlite3_column_text(st.get(), 1);
+    columns.push_back(name ? reinterpret_cast<const char*>(name) : "");
+  }
+  if (!columns.empty()) {
+    if (columns == std::vector<std::string>{"key", "type", "value"}) return Opened::Ok;
+    *why = "the settings table has unexpected columns";
+    return Opened::Damaged;
+  }
+  char* err = nullptr;
+  rc = sqlite3_exec(db_.get(),
+                    "CREATE TABLE IF NOT EXISTS settings ("
+                    "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)",
+                    nullptr, nullptr, &err);
+  if (rc == SQLITE_OK) return Opened::Ok;
+  *why = err ? err : sqlite3_errmsg(db_.get());
+  sqlite3_free(err);
+  return isDamageCode(rc) ? Opened::Damaged : Opened::Unusable;
+}
+
+SettingsStore::Opened SettingsStore::loadAll(std::string* why) {
+  int rc = SQLITE_OK;
+  Statement st = prepare(db_.get(), "SELECT key, type, value FROM settings", &rc);
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+      const char* k = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
+      if (!k || !t) continue;
+      std::string key(k, sqlite3_column_bytes(st.get(), 0));
+      std::string type(t);
+      int col = sqlite3_column_type(st.get(), 2);
+      // Rows we do not understand are left in the file untouched and read as absent.
+      if ((type == "int" || type == "bool") && col == SQLITE_INTEGER) {
+        long long n = sqlite3_column_int64(st.get(), 2);
+        if (type == "int") {
+          if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) continue;
+          values_[key] = Value{Type::Int, n, {}, true};
+        } else {
+          values_[key] = Value{Type::Bool, n != 0 ? 1 : 0, {}, n == 0 || n == 1};
+        }
+      } else if (type == "string" && col == SQLITE_TEXT) {
+        const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2));
+        values_[key] =
+            Value{Type::String, 0, std::string(v, sqlite3_column_bytes(st.get(), 2)), true};
+      }
     }
-    for (const char* side : {"-journal", "-wal", "-shm"}) {
-      std::error_code ignored;
-      if (fs::exists(path + side, ignored)) fs::rename(path + side, aside + side, ignored);
-    }
-    note = "settings: " + path + " was damaged (" + why + "); moved it to " + aside +
-           " and started with empty settings";
-    std::string again;
-    result = tryOpen(&again);
-    if (result != Opened::Ok) {
-      std::string first = note;
-      values_.clear();
-      inMemory("cannot open " + path + " (" + again + ")");
-      note = first + "; " + note;
-      if (warning) *warning = note;
-      return false;
-    }
-  } else if (result == Opened::Unusable) {
-    // Whatever could be read stays available for this run.
-    inMemory("cannot use " + path + " (" + why + ")");
-    if (warning) *warning = note;
+    if (rc == SQLITE_DONE) return Opened::Ok;
+  }
+  *why = sqlite3_errmsg(db_.get());
+  return isDamageCode(sqlite3_extended_errcode(db_.get())) ? Opened::Damaged : Opened::Unusable;
+}
+
+SettingsStore::Opened SettingsStore::checkWritable(std::string* why) {
+  if (sqlite3_db_readonly(db_.get(), "main") != 1) return Opened::Ok;
+  *why = "the file is read-only";
+  return Opened::Unusable;
+}
+
+// A commit appends to the log and syncs it once, instead of writing a rollback
+// journal and the database with a sync each; still durable against a killed
+// process and a power cut. Where the log cannot be used (a file system without
+// shared memory), the rollback journal stays, which is durable too.
+void SettingsStore::useWriteAheadLog() {
+  sqlite3_exec(db_.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db_.get(), "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+}
+
+SettingsStore::Opened SettingsStore::prepareUpsert(std::string* why) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db_.get(),
+                              "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
+                              "ON CONFLICT(key) DO UPDATE SET type = excluded.type, "
+                              "value = excluded.value",
+                              -1, &st, nullptr);
+  upsert_.reset(st);
+  if (rc == SQLITE_OK) return Opened::Ok;
+  *why = sqlite3_errmsg(db_.get());
+  return Opened::Unusable;
+}
+
+bool SettingsStore::moveAside(const std::string& path, std::string* aside, std::string* why) {
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    *aside = path + ".damaged-" + std::to_string(n);
+    if (!fs::exists(*aside, ec) && !fs::exists(*aside + "-journal", ec) &&
+        !fs::exists(*aside + "-wal", ec))
+      break;
+  }
+  fs::rename(path, *aside, ec);
+  if (ec) {
+    *why = ec.message();
     return false;
   }
-  path_ = path;
-  if (warning) *warning = note;
+  for (const char* side : {"-journal", "-wal", "-shm"}) {
+    std::error_code ignored;
+    if (fs::exists(path + side, ignored)) fs::rename(path + side, *aside + side, ignored);
+  }
   return true;
 }
 
+void SettingsStore::keepInMemory() {
+  closeDb();
+  for (auto& entry : values_) entry.second.onDisk = false;
+}
+
 void SettingsStore::write(const std::string& key, Value v) {
-  values_[key] = v;
+  auto it = values_.find(key);
+  // The same value again: nothing to commit, unless it never reached the file.
+  if (it != values_.end() && it->second.sameAs(v) && (it->second.onDisk || !upsert_)) return;
+  Value& stored = values_[key] = std::move(v);
   if (!upsert_) return;
-  sqlite3_reset(upsert_);
-  sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(upsert_, 2, typeName(static_cast<int>(v.type)), -1, SQLITE_STATIC);
-  if (v.type == Type::String)
-    sqlite3_bind_text(upsert_, 3, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+  sqlite3_stmt* st = upsert_.get();
+  sqlite3_reset(st);
+  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, typeName(static_cast<int>(stored.type)), -1, SQLITE_STATIC);
+  if (stored.type == Type::String)
+    sqlite3_bind_text(st, 3, stored.text.data(), static_cast<int>(stored.text.size()),
+                      SQLITE_TRANSIENT);
   else
-    sqlite3_bind_int64(upsert_, 3, v.number);
+    sqlite3_bind_int64(st, 3, stored.number);
   // Autocommit: the row is on disk when step returns.
-  int rc = sqlite3_step(upsert_);
-  sqlite3_reset(upsert_);
-  sqlite3_clear_bindings(upsert_);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  stored.onDisk = rc == SQLITE_DONE;
   if (rc != SQLITE_DONE && !warnedWriteFailure_) {
     warnedWriteFailure_ = true;
     std::fprintf(stderr, "settings: could not save \"%s\" to %s (%s); keeping it in memory\n",
-                 key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
+                 key.c_str(), path_.c_str(), sqlite3_errmsg(db_.get()));
   }
 }
 

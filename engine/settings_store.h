@@ -1,18 +1,27 @@
 // The persistent key-value store: integers, booleans and strings, a default per
-// read. Backed by one SQLite table; every write is committed before the call
-// returns, so a crash never loses or half-writes a value. Values are mirrored in
-// memory, so reads never touch the disk.
+// read. Backed by one SQLite table in write-ahead-log mode with full sync; every
+// write is committed before the call returns, so neither a killed process nor a
+// power cut loses or half-writes a value. Values are mirrored in memory, so
+// reads never touch the disk, and writing the value already stored commits
+// nothing.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <memory>
 #include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace eng {
+
+// Closes a connection, finalizes a statement.
+struct SqliteDeleter {
+  void operator()(sqlite3* db) const;
+  void operator()(sqlite3_stmt* statement) const;
+};
 
 class SettingsStore {
  public:
@@ -53,15 +62,36 @@ class SettingsStore {
     Type type;
     long long number = 0;  // Int and Bool
     std::string text;      // String
+    bool onDisk = false;   // the file holds this very value
+    bool sameAs(const Value& o) const {
+      return type == o.type && number == o.number && text == o.text;
+    }
   };
+  // How one attempt at the file went.
+  enum class Opened { Ok, Damaged, Unusable };
+
+  // The steps of open(), in order. Each fills `why` when it fails.
+  Opened openFile(const std::string& path, std::string* why);
+  Opened connect(const std::string& path, std::string* why);
+  Opened checkIntegrity(std::string* why);
+  Opened ensureTable(std::string* why);
+  Opened loadAll(std::string* why);
+  Opened checkWritable(std::string* why);
+  void useWriteAheadLog();
+  Opened prepareUpsert(std::string* why);
+  // The first free "<path>.damaged-N"; moves the file (and what SQLite keeps
+  // beside it) there.
+  static bool moveAside(const std::string& path, std::string* aside, std::string* why);
+  // Drops the file; whatever was read stays for this run.
+  void keepInMemory();
 
   void write(const std::string& key, Value v);
-  bool loadAll(std::string* error);
   void closeDb();
 
   std::map<std::string, Value> values_;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* upsert_ = nullptr;
+  // Declared before the statement, so the statement is finalized first.
+  std::unique_ptr<sqlite3, SqliteDeleter> db_;
+  std::unique_ptr<sqlite3_stmt, SqliteDeleter> upsert_;
   std::string path_;
   bool warnedWriteFailure_ = false;
 };

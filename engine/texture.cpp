@@ -4,11 +4,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "engine/file_utils.h"
+#include "engine/picture_format.h"
 
 namespace eng {
 
@@ -16,86 +16,43 @@ namespace {
 // Pictures beyond this are not content of ours; refuse rather than allocate.
 constexpr int kMaxSide = 8192;
 constexpr size_t kMaxFileBytes = 64u * 1024u * 1024u;
-
-uint32_t crc32(const unsigned char* p, size_t n) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
-uint32_t be32(const unsigned char* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-// libpng prints its own line to stderr for a damaged file before SDL_image
-// gets the error, so PNGs are checked chunk by chunk first: a broken picture
-// then gives exactly our one warning.
-bool pngIntact(const std::string& data, std::string* why) {
-  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-  const size_t n = data.size();
-  size_t pos = 8;
-  bool first = true;
-  while (pos + 12 <= n) {
-    const uint32_t len = be32(p + pos);
-    if (len > n - pos - 12) break;
-    const unsigned char* type = p + pos + 4;
-    if (be32(p + pos + 8 + len) != crc32(type, len + 4)) {
-      *why = "damaged PNG (bad checksum)";
-      return false;
-    }
-    if (first) {
-      if (std::memcmp(type, "IHDR", 4) != 0 || len != 13) break;
-      const uint32_t w = be32(p + pos + 8), h = be32(p + pos + 12);
-      if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
-        *why = "unsupported picture size";
-        return false;
-      }
-      first = false;
-    }
-    if (std::memcmp(type, "IEND", 4) == 0) return true;
-    pos += 12 + len;
-  }
-  *why = "damaged or truncated PNG";
-  return false;
-}
 }  // namespace
 
-SDL_Surface* loadRgbaSurface(const std::string& fullPath, std::string* error) {
+SurfacePtr loadRgbaSurface(const std::string& fullPath, std::string* error) {
   std::string data;
   if (!FileUtils::readFile(fullPath, data, kMaxFileBytes, error)) return nullptr;
-  std::string why;
-  if (data.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0 && !pngIntact(data, &why)) {
-    if (error) *error = why;
+  // The size is checked before anything is decoded: a few hundred bytes can
+  // claim a picture of gigabytes.
+  PictureHeader header;
+  if (!inspectPicture(data, header, error)) return nullptr;
+  if (header.width <= 0 || header.height <= 0 || header.width > kMaxSide ||
+      header.height > kMaxSide) {
+    if (error)
+      *error = "unsupported picture size " + std::to_string(header.width) + "x" +
+               std::to_string(header.height);
     return nullptr;
   }
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-  SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  SurfacePtr raw;
+  if (rw) {
+    raw.reset(header.format == PictureFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw));
+    SDL_RWclose(rw);
+  }
   if (!raw) {
     if (error) *error = IMG_GetError();
     return nullptr;
   }
   if (raw->w <= 0 || raw->h <= 0 || raw->w > kMaxSide || raw->h > kMaxSide) {
     if (error) *error = "unsupported picture size";
-    SDL_FreeSurface(raw);
     return nullptr;
   }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
+  SurfacePtr rgba(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
   if (!rgba && error) *error = SDL_GetError();
   return rgba;
 }
 
-Texture::Texture(SDL_Surface* rgbaSurface, std::string path)
-    : path_(std::move(path)), surface_(rgbaSurface) {
+Texture::Texture(SurfacePtr rgbaSurface, std::string path)
+    : path_(std::move(path)), surface_(std::move(rgbaSurface)) {
   if (surface_) {
     width_ = surface_->w;
     height_ = surface_->h;
@@ -104,9 +61,9 @@ Texture::Texture(SDL_Surface* rgbaSurface, std::string path)
 
 Texture::Texture(int w, int h, std::string path) : path_(std::move(path)) {
   if (w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
     if (surface_) {
-      SDL_FillRect(surface_, nullptr, 0);
+      SDL_FillRect(surface_.get(), nullptr, 0);
       width_ = w;
       height_ = h;
     }
@@ -119,12 +76,10 @@ Texture::~Texture() {
   std::vector<Backing> copies;
   copies.swap(backings_);
   for (const Backing& b : copies) b.owner->textureGone(this, b.handle);
-  if (surface_) SDL_FreeSurface(surface_);
 }
 
-void Texture::replaceSurface(SDL_Surface* rgbaSurface) {
-  if (surface_ && surface_ != rgbaSurface) SDL_FreeSurface(surface_);
-  surface_ = rgbaSurface;
+void Texture::replaceSurface(SurfacePtr rgbaSurface) {
+  surface_ = std::move(rgbaSurface);
   width_ = surface_ ? surface_->w : 0;
   height_ = surface_ ? surface_->h : 0;
   ++version_;
@@ -160,13 +115,13 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
   const std::string key = full.empty() ? file : full;
   if (failed_.count(key)) return nullptr;
   std::string why = "not found";
-  SDL_Surface* s = full.empty() ? nullptr : loadRgbaSurface(full, &why);
+  SurfacePtr s = full.empty() ? nullptr : loadRgbaSurface(full, &why);
   if (!s) {
     failed_.insert(key);
     std::fprintf(stderr, "warning: cannot load picture \"%s\": %s\n", file.c_str(), why.c_str());
     return nullptr;
   }
-  auto tex = std::make_shared<Texture>(s, file);
+  auto tex = std::make_shared<Texture>(std::move(s), file);
   textures_.emplace(full, tex);
   return tex;
 }

@@ -9,9 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/sdl_handles.h"
 #include "engine/types.h"
-
-struct SDL_Surface;
 
 namespace eng {
 
@@ -29,8 +28,8 @@ class TextureBackend {
 
 class Texture {
  public:
-  // Takes ownership of the surface, which must be SDL_PIXELFORMAT_RGBA32.
-  Texture(SDL_Surface* rgbaSurface, std::string path);
+  // The surface must be SDL_PIXELFORMAT_RGBA32.
+  Texture(SurfacePtr rgbaSurface, std::string path);
   // A transparent picture of w x h (render targets).
   Texture(int w, int h, std::string path);
   ~Texture();
@@ -47,9 +46,11 @@ class Texture {
   bool valid() const { return width_ > 0 && height_ > 0 && surface_ != nullptr; }
 
   // RGBA32 pixels; null only if allocation failed.
-  SDL_Surface* surface() const { return surface_; }
+  SDL_Surface* surface() const { return surface_.get(); }
   // Replaces the pixels (same size or not) and marks GPU copies stale.
-  void replaceSurface(SDL_Surface* rgbaSurface);
+  void replaceSurface(SurfacePtr rgbaSurface);
+  // The pixels were changed in place: marks GPU copies stale.
+  void pixelsChanged() { ++version_; }
   // Bumped whenever the pixels change.
   uint64_t version() const { return version_; }
 
@@ -73,7 +74,7 @@ class Texture {
  private:
   int width_ = 0, height_ = 0;
   std::string path_;
-  SDL_Surface* surface_ = nullptr;
+  SurfacePtr surface_;
   uint64_t version_ = 1;
   std::vector<Backing> backings_;
 };
@@ -97,8 +98,9 @@ class TextureCache {
   std::unordered_set<std::string> failed_;  // full path, or the name if not found
 };
 
-// Decodes a picture file (any format SDL_image reads) to RGBA32. Null and an
-// error text on failure.
-SDL_Surface* loadRgbaSurface(const std::string& fullPath, std::string* error);
+// Decodes a PNG or JPEG file (told apart by its signature) to RGBA32, after
+// checking its structure and its size against the limit. Null and an error
+// text on failure.
+SurfacePtr loadRgbaSurface(const std::string& fullPath, std::string* error);
 
 }  // namespace eng

@@ -64,7 +64,10 @@ void View::setDesignResolutionSize(float width, float height, ResolutionPolicy p
   if (!(width > 0) || !(height > 0)) return;
   design_ = Size(width, height);
   policy_ = policy;
-  if (renderer_) renderer_->setLogicalSize(design_);
+  if (renderer_) {
+    renderer_->setKeepAspect(policy == ResolutionPolicy::SHOW_ALL);
+    renderer_->setLogicalSize(design_);
+  }
 }
 
 void View::setFrameSize(Size frame) {
@@ -75,10 +78,27 @@ void View::setFrameSize(Size frame) {
 
 void View::dropRenderer() { renderer_.reset(); }
 
+Rect View::getViewport() const {
+  if (policy_ != ResolutionPolicy::SHOW_ALL || !(frame_.width > 0) || !(frame_.height > 0) ||
+      !(design_.width > 0) || !(design_.height > 0))
+    return Rect(0, 0, frame_.width, frame_.height);
+  return fitInside(design_, frame_);
+}
+
 Vec2 View::frameToDesign(Vec2 p) const {
-  if (!(frame_.width > 0) || !(frame_.height > 0)) return p;
-  return {p.x * design_.width / frame_.width,
-          design_.height - p.y * design_.height / frame_.height};
+  const Rect vp = getViewport();
+  if (!(vp.size.width > 0) || !(vp.size.height > 0)) return p;
+  // A point in the bars lands outside the design frame, as it should.
+  return {(p.x - vp.origin.x) * design_.width / vp.size.width,
+          design_.height - (p.y - vp.origin.y) * design_.height / vp.size.height};
+}
+
+Rect fitInside(Size design, Size frame) {
+  const float scale = std::min(frame.width / design.width, frame.height / design.height);
+  const float w = design.width * scale, h = design.height * scale;
+  // Whole pixels, so that the bars on either side differ by one at most.
+  const float x = std::floor((frame.width - w) / 2), y = std::floor((frame.height - h) / 2);
+  return Rect(x, y, w, h);
 }
 
 }  // namespace eng

@@ -16,6 +16,9 @@ enum class ResolutionPolicy {
   // The design frame is stretched over the whole frame, width and height scaled
   // independently: nothing is cropped or letter-boxed.
   EXACT_FIT,
+  // The design frame is scaled as large as it fits, keeping its shape, and
+  // centred; the rest of the frame stays black.
+  SHOW_ALL,
 };
 
 class View {
@@ -50,10 +53,20 @@ class View {
   // Null when the window could not be opened.
   Renderer* getRenderer() const { return renderer_.get(); }
   virtual bool isHeadless() const { return false; }
+  // The window's icon from a PNG in memory; false if there is no window or
+  // the picture cannot be read.
+  virtual bool setIcon(const unsigned char* png, size_t size) {
+    (void)png;
+    (void)size;
+    return false;
+  }
 
   // A point in the frame (pixels, origin top left, y down) in design
   // coordinates (origin bottom left, y up).
   Vec2 frameToDesign(Vec2 framePoint) const;
+  // Where the design frame is drawn, in frame pixels (origin top left): the
+  // whole frame, or the part of it inside the bars.
+  Rect getViewport() const;
 
  protected:
   View(Size frame, std::unique_ptr<Renderer> renderer);
@@ -69,5 +82,9 @@ class View {
   ResolutionPolicy policy_ = ResolutionPolicy::EXACT_FIT;
   std::unique_ptr<Renderer> renderer_;
 };
+
+// The largest rectangle of the design's shape inside frame, centred (frame
+// pixels, origin top left).
+Rect fitInside(Size design, Size frame);
 
 }  // namespace eng

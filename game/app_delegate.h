@@ -2,6 +2,8 @@
 // and the background and foreground moments.
 #pragma once
 
+#include <optional>
+
 #include "engine/application.h"
 
 class AppDelegate : public eng::Application {
@@ -15,4 +17,10 @@ class AppDelegate : public eng::Application {
   // Stops the main loop and pauses the music; sound effects carry on.
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
+
+  // The desktop's flags, given before the application starts: the frame kept
+  // whole inside black bars instead of stretched, and the reduced-flashing
+  // setting to store at start-up (kept for later runs).
+  static void setLetterbox(bool on);
+  static void setReducedFlashingAtStart(std::optional<bool> on);
 };

@@ -42,6 +42,23 @@ eng::GameHooks makeGameHooks() {
                            return true;
                          }});
 
+  hooks.flags.push_back({"--letterbox", "", "keep the 3:5 frame whole inside black bars",
+                         [](const std::string&, std::string&) {
+                           AppDelegate::setLetterbox(true);
+                           return true;
+                         }});
+  hooks.flags.push_back({"--reduced-flashing", "",
+                         "soften the hurt flash and the blinking banners (kept)",
+                         [](const std::string&, std::string&) {
+                           AppDelegate::setReducedFlashingAtStart(true);
+                           return true;
+                         }});
+  hooks.flags.push_back({"--no-reduced-flashing", "", "flash and blink in full again (kept)",
+                         [](const std::string&, std::string&) {
+                           AppDelegate::setReducedFlashingAtStart(false);
+                           return true;
+                         }});
+
   hooks.makeAutopilot = [] { return std::make_unique<Autopilot>(); };
 
   hooks.host.calls = [] { return DesktopHost::shared()->calls(); };

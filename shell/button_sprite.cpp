@@ -36,7 +36,6 @@ void ButtonSprite::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
   eng::Size size = getContentSize();
   float sx = getScaleX();
   float sy = getScaleY();
-  float s = getScale();
   eng::Vec2 anchor = getAnchorPoint();
 
   // The rectangle is scaled by the button's scale while the converted point is
@@ -46,6 +45,11 @@ void ButtonSprite::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
                 size.height * sy);
   eng::Vec2 p = convertToNodeSpaceAR(touches.front()->getLocation());
   if (!hit.containsPoint(p)) return;
+  press();
+}
+
+void ButtonSprite::press() {
+  const float s = getScale();
 
   // Only the button, its parent and its grandparent count: a button sits in a
   // panel that sits in the scene, and the panels are what get hidden.

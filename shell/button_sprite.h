@@ -29,6 +29,10 @@ class ButtonSprite : public TPSprite {
   // Stores the callback (replacing any earlier one) and adds one more touch
   // listener; every listener runs the one stored callback.
   void executeTouchFunction(std::function<void()> callback);
+  // What a touch on the button does, for a key that stands for it: nothing
+  // while it or its panel is hidden, else the click, the 0.2 s lock and the
+  // callback.
+  void press();
 
   bool isPressReady() const { return pressReady_; }
 

@@ -73,6 +73,9 @@ inline const BoolKey elephantLocked{"elephantLocked", true};
 inline const BoolKey lionLocked{"lionLocked", true};
 // The best free-play score.
 inline const IntKey hightScore{"hightScore", 0};
+// Softer hurt flash and banners, for players sensitive to flashing; set by the
+// desktop's --reduced-flashing and kept.
+inline const BoolKey reducedFlashing{"reducedFlashing", false};
 
 // "map<n>UnLocked": true once map n is open. Map 1 has no key and is always open.
 BoolKey mapUnlocked(int map);

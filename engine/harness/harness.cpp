@@ -25,7 +25,9 @@
 #include "engine/node.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
+#include "engine/sdl/sdl_input.h"
 #include "engine/sdl/sdl_renderer.h"
+#include "engine/sdl/sdl_view.h"
 #include "engine/settings_store.h"
 #include "engine/view.h"
 
@@ -119,6 +121,17 @@ std::string canonicalLine(const std::vector<std::string>& words) {
   return line;
 }
 
+// The first node whose name or picture file is `name`: a parent before its
+// children, siblings in draw order (so a sprite comes before a shadow drawn
+// behind it from the same picture).
+Node* findNode(Node* n, const std::string& name) {
+  if (n->getName() == name || n->pictureName() == name) return n;
+  for (Node* c : n->getChildrenInDrawOrder()) {
+    if (Node* found = findNode(c, name)) return found;
+  }
+  return nullptr;
+}
+
 bool visibleWithAncestors(const Node* n) {
   for (; n; n = n->getParent())
     if (!n->isVisible()) return false;
@@ -159,11 +172,14 @@ struct Harness::HostThread {
   }
 };
 
-Harness::Harness(const HostHooks& host, std::ostream& out, std::ostream& err)
-    : host_(host), out_(out), err_(err) {}
+Harness::Harness(const HostHooks& host, std::ostream& out, std::ostream& err, HarnessPort port)
+    : host_(host), out_(out), err_(err), port_(std::move(port)) {}
 
 Harness::~Harness() {
   finishHost();
+  // Unplugged before the input that opened it goes.
+  pad_.reset();
+  if (port_.pumpEvents) port_.pumpEvents();
   if (autopilot_ && Director::getInstance()->getInputSource() == autopilot_.get())
     Director::getInstance()->setInputSource(nullptr);
 }
@@ -195,6 +211,7 @@ void Harness::print(const Json& j) {
 void Harness::advance(long long frames) {
   Director* d = Director::getInstance();
   for (long long i = 0; i < frames; ++i) {
+    if (port_.pumpEvents) port_.pumpEvents();
     d->step();
     // What the host was let go with during this frame is handed over by now.
     if (hostThread_) {
@@ -202,7 +219,104 @@ void Harness::advance(long long frames) {
       hostThread_->changed.wait(lock,
                                 [this] { return hostThread_->handed >= hostThread_->released; });
     }
+    if (port_.showFrame) port_.showFrame();
   }
+}
+
+Harness::Result Harness::keyCommand(const std::vector<std::string>& w, int lineNo) {
+  const size_t args = w.size() - 1;
+  if (args == 1 && (w[1] == "back" || w[1] == "other")) {
+    KeyCode code = w[1] == "back" ? KeyCode::KEY_BACK : KeyCode::KEY_OTHER;
+    Director::getInstance()->queueKey(code, true);
+    Director::getInstance()->queueKey(code, false);
+    return Result::Continue;
+  }
+  if (args < 2 || (w[1] != "down" && w[1] != "up"))
+    return fail(lineNo, "usage: key back|other, key down|up NAME");
+  // SDL's key names may hold spaces ("Left Alt", "Keypad Enter").
+  std::string name = w[2];
+  for (size_t i = 3; i < w.size(); ++i) name += " " + w[i];
+  const SDL_Keycode sym = SDL_GetKeyFromName(name.c_str());
+  if (sym == SDLK_UNKNOWN) return fail(lineNo, "key: SDL knows no key named \"" + name + "\"");
+  SDL_Event e{};
+  e.type = w[1] == "down" ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = w[1] == "down" ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+  if (port_.window) e.key.windowID = SDL_GetWindowID(port_.window->window());
+  if (port_.window)
+    port_.window->handleEvent(e);
+  else if (port_.input)
+    port_.input->handleEvent(e);
+  else
+    Director::getInstance()->queueKey(keyCodeFromSdl(sym), w[1] == "down");
+  return Result::Continue;
+}
+
+Harness::Result Harness::padCommand(const std::vector<std::string>& w, int lineNo) {
+  const size_t args = w.size() - 1;
+  const bool button = args == 2 && (w[1] == "down" || w[1] == "up");
+  double value = 0;
+  const bool axis = args == 3 && w[1] == "axis";
+  if (!button && !axis) return fail(lineNo, "usage: pad down|up BUTTON, pad axis AXIS VALUE");
+  if (axis && (!parseNumber(w[3], value) || value < -1 || value > 1))
+    return fail(lineNo, "pad axis: the value must be a number from -1 to 1");
+  if (!port_.input) return fail(lineNo, "pad: this run has no gamepad input");
+  if (!pad_) {
+    // Plugged in at its first use, as a player would: a hot-plug like any other.
+    std::string error;
+    if (!port_.input->startGamepads(&error) || !(pad_ = VirtualPad::attach(&error)))
+      return fail(lineNo, "pad: no virtual gamepad (" + error + ")");
+    if (port_.pumpEvents) port_.pumpEvents();
+  }
+  const bool ok = button ? pad_->setButton(w[2], w[1] == "down") : pad_->setAxis(w[2], value);
+  if (!ok)
+    return fail(lineNo, std::string("pad: SDL knows no ") + (button ? "button" : "axis") +
+                            " named \"" + w[2] + "\"");
+  // Into the queue now, so that the pad keeps its place among the other input.
+  if (port_.pumpEvents) port_.pumpEvents();
+  return Result::Continue;
+}
+
+Harness::Result Harness::windowCommand(const std::vector<std::string>& w, int lineNo) {
+  SdlView* v = port_.window;
+  if (!v) return fail(lineNo, "window: this run has no window");
+  const size_t args = w.size() - 1;
+  if (args == 0) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(v->window(), &ww, &wh);
+    const Rect vp = v->getViewport();
+    Json j = Json::object();
+    j["title"] = SDL_GetWindowTitle(v->window());
+    j["icon"] = v->hasIcon();
+    j["fullscreen"] = v->isFullscreen();
+    j["size"] = {ww, wh};
+    j["viewport"] = {vp.origin.x, vp.origin.y, vp.size.width, vp.size.height};
+    j["focus"] = v->hasFocus();
+    j["minimised"] = v->isMinimised();
+    j["background"] = v->isInBackground();
+    print(j);
+    return Result::Continue;
+  }
+  // What the desktop would send: a window manager is not there to ask.
+  Uint8 event = 0;
+  const std::string what = w[1] + (args == 2 ? " " + w[2] : "");
+  if (what == "focus lost")
+    event = SDL_WINDOWEVENT_FOCUS_LOST;
+  else if (what == "focus gained")
+    event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  else if (what == "minimise")
+    event = SDL_WINDOWEVENT_MINIMIZED;
+  else if (what == "restore")
+    event = SDL_WINDOWEVENT_RESTORED;
+  else
+    return fail(lineNo, "usage: window, window focus lost|gained, window minimise|restore");
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  e.window.windowID = SDL_GetWindowID(v->window());
+  v->handleEvent(e);
+  return Result::Continue;
 }
 
 void Harness::tap(float x, float y) {
@@ -238,20 +352,21 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
   Director* d = Director::getInstance();
 
   auto tooMany = [&](const std::string& count) {
-    return fail(lineNo, cmd + " " + shortText(count) + ": more than a day of game time (at most " +
-                            std::to_string(kMaxFrames) + " frames in one command)");
+    const char* what = frameLimit_ == kMaxFrames ? "more than a day of game time" : "too long";
+    return fail(lineNo, cmd + " " + shortText(count) + ": " + what + " (at most " +
+                            std::to_string(frameLimit_) + " frames in one command)");
   };
 
   if (cmd == "frames") {
     long long n = 0;
     if (args != 1 || !parseInt(w[1], 0, LLONG_MAX, n)) return usage("frames N (N >= 0)");
-    if (n > kMaxFrames) return tooMany(w[1]);
+    if (n > frameLimit_) return tooMany(w[1]);
     advance(n);
   } else if (cmd == "wait") {
     double s = 0;
     if (args != 1 || !parseNumber(w[1], s) || s < 0) return usage("wait SECONDS");
     const double frames = s * 60.0;
-    if (!(frames < static_cast<double>(kMaxFrames) + 0.5)) return tooMany(w[1]);
+    if (!(frames < static_cast<double>(frameLimit_) + 0.5)) return tooMany(w[1]);
     advance(std::llround(frames));
   } else if (cmd == "touch") {
     float x = 0, y = 0;
@@ -281,10 +396,11 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     if (Node* parent = button->getParent()) centre = parent->convertToWorldSpace(centre);
     tap(centre.x, centre.y);
   } else if (cmd == "key") {
-    if (args != 1 || (w[1] != "back" && w[1] != "other")) return usage("key back|other");
-    KeyCode code = w[1] == "back" ? KeyCode::KEY_BACK : KeyCode::KEY_OTHER;
-    d->queueKey(code, true);
-    d->queueKey(code, false);
+    return keyCommand(w, lineNo);
+  } else if (cmd == "pad") {
+    return padCommand(w, lineNo);
+  } else if (cmd == "window") {
+    return windowCommand(w, lineNo);
   } else if (cmd == "purchase") {
     long long a = 0, b = 0;
     if (args != 2 || !parseInt(w[1], INT_MIN, INT_MAX, a) || !parseInt(w[2], INT_MIN, INT_MAX, b))
@@ -342,7 +458,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     if (recorder_) recorder_->noteCommand(canonicalLine(w));
   } else if (cmd == "dump") {
     // "dump fields" leaves the tree out; "dump node NAME" gives only the subtree
-    // of the first node of that name in draw order (null if there is none).
+    // of the first node whose name or picture file is NAME (null if none).
     const bool whole = args == 0;
     const bool fieldsOnly = args == 1 && w[1] == "fields";
     const bool oneNode = args == 2 && w[1] == "node";
@@ -358,12 +474,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     }
     if (!fieldsOnly) {
       Node* top = scene;
-      if (scene && oneNode) {
-        top = nullptr;
-        scene->visitInDrawOrder([&](Node* n) {
-          if (!top && n->getName() == w[2]) top = n;
-        });
-      }
+      if (scene && oneNode) top = findNode(scene, w[2]);
       Json root = nullptr;
       if (top) top->describe(root);
       j[oneNode ? "node" : "root"] = std::move(root);

@@ -18,6 +18,9 @@ namespace eng {
 class InputSource;
 class Node;
 class Recorder;
+class SdlInput;
+class SdlView;
+class VirtualPad;
 
 // The host application around the game, as far as the harness reaches it.
 struct HostHooks {
@@ -29,6 +32,20 @@ struct HostHooks {
   // Hands over a watcher that the game calls on the main loop each time it
   // takes over a purchase result (a recording of the run); null to stop.
   std::function<void(std::function<void(int, int)>)> watchPurchases;
+};
+
+// What the script reaches besides the director, filled in by the platform:
+// the input the keys and the pad go through, and the window when there is one.
+struct HarnessPort {
+  // Keys and pad events go through it as the window's would. Null: the keys
+  // go straight to the director and there is no pad.
+  SdlInput* input = nullptr;
+  // The window of a scripted window run; null when headless.
+  SdlView* window = nullptr;
+  // Before each frame and after each pad change: what SDL has queued.
+  std::function<void()> pumpEvents;
+  // After each frame: the window shows it.
+  std::function<void()> showFrame;
 };
 
 class Harness {
@@ -45,8 +62,10 @@ class Harness {
   static constexpr int kReplayDiffers = 4;
   static constexpr int kBadReplay = 5;
 
-  Harness(const HostHooks& host, std::ostream& out, std::ostream& err);
-  // Waits for the host's thread to hand over what it still holds.
+  Harness(const HostHooks& host, std::ostream& out, std::ostream& err,
+          HarnessPort port = HarnessPort());
+  // Waits for the host's thread to hand over what it still holds, and unplugs
+  // the virtual pad.
   ~Harness();
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
@@ -58,6 +77,9 @@ class Harness {
   enum class Result { Continue, Quit, Error };
   // One line of script (lineNo for messages).
   Result execute(const std::string& line, int lineNo);
+  // Lowers the most frames one command may run (the fuzz targets keep every
+  // input short).
+  void setFrameLimit(long long frames) { frameLimit_ = frames; }
   // Lets the host's thread hand over every purchase still waiting, and joins it.
   // run() does this at its end.
   void finishHost();
@@ -83,6 +105,9 @@ class Harness {
   void print(const nlohmann::ordered_json& j);
   void advance(long long frames);
   void tap(float x, float y);
+  Result keyCommand(const std::vector<std::string>& w, int lineNo);
+  Result padCommand(const std::vector<std::string>& w, int lineNo);
+  Result windowCommand(const std::vector<std::string>& w, int lineNo);
 
   // The host's thread and the purchases it has still to hand over.
   struct HostThread;
@@ -90,6 +115,8 @@ class Harness {
   const HostHooks& host_;
   std::ostream& out_;
   std::ostream& err_;
+  HarnessPort port_;
+  std::unique_ptr<VirtualPad> pad_;
   std::shared_ptr<HostThread> hostThread_;
 
   Recorder* recorder_ = nullptr;
@@ -100,6 +127,7 @@ class Harness {
   int errorExit_ = kScriptError;
   std::function<std::unique_ptr<InputSource>()> makeAutopilot_;
   std::unique_ptr<InputSource> autopilot_;
+  long long frameLimit_ = kMaxFrames;
 };
 
 }  // namespace eng

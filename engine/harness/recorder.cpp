@@ -70,10 +70,12 @@ void Recorder::noteCommand(const std::string& line) { add(gap_, line); }
 void Recorder::lifecycle(bool background) { add(gap_, background ? "background" : "foreground"); }
 
 void Recorder::purchaseTakenOver(int a, int b) {
-  // Taken over in step gap_ (it began already); the harness lets its result
-  // go at the start of the step after the line and the game takes it over at
-  // the start of the one after that. Nothing comes before the third step.
-  const uint64_t gap = gap_ >= 2 ? gap_ - 2 : 0;
+  // The harness lets a result go at the start of the step after its line, and
+  // the game takes it over at the start of the one after that. Taken over in
+  // step gap_, the line goes two gaps back; between steps gap_ and gap_ + 1, as
+  // good as at the start of gap_ + 1, one gap back.
+  const uint64_t back = inStep_ ? 2 : 1;
+  const uint64_t gap = gap_ >= back ? gap_ - back : 0;
   add(std::max(gap, writtenGap_), "purchase " + std::to_string(a) + " " + std::to_string(b));
 }
 
@@ -106,9 +108,12 @@ void Recorder::stepBegins(uint64_t step) {
   const uint64_t ended = step - 1;
   if (ended % kDigestEvery == 0) addDigest(ended);
   gap_ = step;
+  inStep_ = true;
   // A purchase taken over in this step or later goes into gap step - 2 or later.
   if (step >= 2) flush(step - 2);
 }
+
+void Recorder::stepEnds(uint64_t) { inStep_ = false; }
 
 void Recorder::flush(uint64_t upTo) {
   while (!pending_.empty() && pending_.front().gap < upTo) {

@@ -1,8 +1,10 @@
 // Writes a run down as a replay (see replay.h) while it is played, in the
 // window or headless. Input is written at the moment it is queued, which is
 // the gap between two steps it is delivered after; a purchase result at the
-// moment the game takes it over, two gaps earlier, where the harness's
-// "purchase" has to stand for the game to take it over in the same step.
+// moment the game takes it over: two gaps before the step it was taken over in,
+// or one gap before the step after it when that came between two steps (the
+// window in the background), where the harness's "purchase" has to stand for
+// the game to take it over at the same moment.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,7 @@ class Recorder : public InputObserver {
   void purchaseTakenOver(int a, int b);
 
   void stepBegins(uint64_t step) override;
+  void stepEnds(uint64_t step) override;
   void touchQueued(TouchPhase phase, int id, Vec2 location) override;
   void keyQueued(KeyCode code, bool pressed) override;
 
@@ -65,7 +68,8 @@ class Recorder : public InputObserver {
   std::string path_;
   bool attached_ = false;
   bool finished_ = false;
-  uint64_t gap_ = 0;         // steps begun so far: the gap input goes into now
+  uint64_t gap_ = 0;  // steps begun so far: the gap input goes into now
+  bool inStep_ = false;
   uint64_t writtenGap_ = 0;  // the gap the file has reached
   std::deque<Entry> pending_;
   std::vector<std::string> names_;  // of the last "digest names" line

@@ -10,6 +10,7 @@
 #include "engine/harness/harness.h"
 #include "engine/headless/recording_audio.h"
 #include "engine/sdl/sdl_audio.h"
+#include "engine/sdl/sdl_input.h"
 #include "engine/sdl/sdl_view.h"
 #include "engine/view.h"
 
@@ -19,14 +20,22 @@ namespace {
 
 class HeadlessPlatform : public Platform {
  public:
-  explicit HeadlessPlatform(const PlatformRequest& r) : request_(r) {
+  explicit HeadlessPlatform(const PlatformRequest& r) : request_(r), input_(true) {
     AudioEngine::setInstance(std::make_unique<RecordingAudioEngine>());
     // The application finds a view already and opens no window.
     Director::getInstance()->setOpenGLView(View::createHeadless(r.frame));
   }
 
   int run() override {
-    Harness harness(*request_.host, *request_.out, *request_.err);
+    HarnessPort port;
+    port.input = &input_;
+    // Only the harness's pad puts anything in SDL's queue here.
+    port.pumpEvents = [this] {
+      if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) input_.handleEvent(e);
+    };
+    Harness harness(*request_.host, *request_.out, *request_.err, std::move(port));
     harness.setRecorder(request_.recorder);
     harness.setReplay(request_.replay);
     if (request_.makeAutopilot) harness.setAutopilot(request_.makeAutopilot, request_.autopilotOn);
@@ -35,16 +44,31 @@ class HeadlessPlatform : public Platform {
 
  private:
   PlatformRequest request_;
+  SdlInput input_;
 };
 
 class WindowPlatform : public Platform {
  public:
-  explicit WindowPlatform(const PlatformRequest& r) : name_(r.programName) {
-    if (r.makeAutopilot && r.autopilotOn) autopilot_ = r.makeAutopilot();
-    std::string warning;
-    AudioEngine::setInstance(createSdlAudioEngine(&warning));
-    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
-    useSdlWindows([this](SdlView& view) { window_ = &view; });
+  explicit WindowPlatform(const PlatformRequest& r) : request_(r), name_(r.programName) {
+    if (r.makeAutopilot && r.autopilotOn && !r.scriptedWindow) autopilot_ = r.makeAutopilot();
+    if (r.scriptedWindow) {
+      AudioEngine::setInstance(std::make_unique<RecordingAudioEngine>());
+    } else {
+      std::string warning;
+      AudioEngine::setInstance(createSdlAudioEngine(&warning));
+      if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    }
+    useSdlWindows([this, scripted = r.scriptedWindow](SdlView& view) {
+      window_ = &view;
+      if (scripted) {
+        // The script's pad only: whatever is plugged into the machine stays out.
+        view.input().setVirtualPadsOnly(true);
+        return;
+      }
+      std::string error;
+      if (!view.input().startGamepads(&error))
+        std::fprintf(stderr, "%s: no gamepads (%s)\n", name_.c_str(), error.c_str());
+    });
   }
 
   ~WindowPlatform() override {
@@ -59,13 +83,32 @@ class WindowPlatform : public Platform {
       std::fprintf(stderr, "%s: no window could be opened\n", name_.c_str());
       return 1;
     }
-    Director::getInstance()->setInputSource(autopilot_.get());
-    const int code = runWindowLoop(*window_);
-    Director::getInstance()->setInputSource(nullptr);
-    return code;
+    if (!request_.scriptedWindow) {
+      Director::getInstance()->setInputSource(autopilot_.get());
+      const int code = runWindowLoop(*window_);
+      Director::getInstance()->setInputSource(nullptr);
+      return code;
+    }
+    HarnessPort port;
+    port.input = &window_->input();
+    port.window = window_;
+    port.pumpEvents = [this] {
+      SDL_Event e;
+      // A close request ends nothing here: the script decides when to stop.
+      while (SDL_PollEvent(&e)) window_->handleEvent(e);
+    };
+    port.showFrame = [this] {
+      if (!window_->isInBackground()) Director::getInstance()->drawScene();
+    };
+    Harness harness(*request_.host, *request_.out, *request_.err, std::move(port));
+    harness.setRecorder(request_.recorder);
+    harness.setReplay(request_.replay);
+    if (request_.makeAutopilot) harness.setAutopilot(request_.makeAutopilot, request_.autopilotOn);
+    return harness.run(*request_.script);
   }
 
  private:
+  PlatformRequest request_;
   std::string name_;
   SdlView* window_ = nullptr;
   std::unique_ptr<InputSource> autopilot_;

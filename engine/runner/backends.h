@@ -24,9 +24,12 @@ class Platform {
 
 struct PlatformRequest {
   bool headless = false;
+  // A window driven by the harness script instead of the clock, its sounds
+  // recorded and not played.
+  bool scriptedWindow = false;
   // The headless frame, in pixels.
   Size frame;
-  // Headless: the harness script, its output and its errors.
+  // Headless or a scripted window: the harness script, its output and its errors.
   std::istream* script = nullptr;
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;

@@ -74,8 +74,9 @@ void printUsage(std::FILE* to, const GameHooks& hooks) {
                "\n"
                "  --headless          run without window or audio device, frame by frame,\n"
                "                      under a script of harness commands\n"
-               "  --script FILE       read the harness commands from FILE (default: standard "
-               "input)\n"
+               "  --script FILE       read the harness commands from FILE (default: standard\n"
+               "                      input); without --headless they drive a real window\n"
+               "                      frame by frame, its sounds recorded, not played\n"
                "  --start SCENE[:N]   build SCENE (with argument N, default 1) in place of the\n"
                "                      first scene\n"
                "  --data-dir DIR      folder of the saved settings (default: %s)\n"
@@ -214,10 +215,6 @@ bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::s
     return false;
   }
   if (o.replay) o.headless = true;
-  if (o.script && !o.headless) {
-    error = "--script works only with --headless";
-    return false;
-  }
   return true;
 }
 
@@ -398,6 +395,7 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
 
   PlatformRequest request;
   request.headless = o.headless;
+  request.scriptedWindow = !o.headless && o.script.has_value();
   request.frame = hooks.designSize;
   request.script = o.replay   ? static_cast<std::istream*>(&replayText)
                    : o.script ? static_cast<std::istream*>(&scriptFile)

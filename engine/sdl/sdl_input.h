@@ -31,6 +31,7 @@ class SdlInput {
   // Starts SDL's game-controller events (hot-plugging included). False with
   // `error` set if SDL cannot; keys still work.
   bool startGamepads(std::string* error);
+  void setVirtualPadsOnly(bool only) { virtualOnly_ = only; }
 
   // F11 and Alt+Enter: the window's, never the game's.
   std::function<void()> onToggleFullscreen;

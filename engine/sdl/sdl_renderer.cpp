@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unordered_set>
+#include <unordered_map>
 
+#include "engine/sdl_handles.h"
 #include "engine/texture.h"
+#include "engine/view.h"
 
 namespace eng {
 
@@ -25,7 +27,9 @@ inline float snapToPixel(float p) {
 
 class SdlRenderer final : public Renderer, public TextureBackend {
  public:
-  SdlRenderer(SDL_Renderer* r, SDL_Surface* ownedSurface) : r_(r), surface_(ownedSurface) {
+  // `surface` is the software renderer's frame, if it draws into one.
+  SdlRenderer(SdlRendererPtr r, SurfacePtr surface)
+      : surface_(std::move(surface)), owned_(std::move(r)), r_(owned_.get()) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(r_, &info) == 0) {
       software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -36,19 +40,19 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     updateMapping();
   }
 
+  // The copies go first (with the members), then the renderer, then its frame.
   ~SdlRenderer() override {
-    for (Texture* t : textures_) {
-      if (Texture::Backing* b = t->backingFor(this)) {
-        SDL_DestroyTexture(static_cast<SDL_Texture*>(b->handle));
-      }
-      t->dropBacking(this);
-    }
-    SDL_DestroyRenderer(r_);
-    if (surface_) SDL_FreeSurface(surface_);
+    for (auto& entry : copies_) entry.first->dropBacking(this);
   }
 
   std::string name() const override { return name_; }
   bool isSoftware() const override { return software_; }
+
+  void setKeepAspect(bool keep) override {
+    flush();
+    keepAspect_ = keep;
+    mappingDirty_ = true;
+  }
 
   void setLogicalSize(Size s) override {
     flush();
@@ -194,7 +198,7 @@ class SdlRenderer final : public Renderer, public TextureBackend {
 
   SDL_Vertex convert(const Vertex& v) const {
     SDL_Vertex o;
-    o.position.x = snapToPixel(v.x * sx_);
+    o.position.x = snapToPixel(ox_ + v.x * sx_);
     o.position.y = snapToPixel(oy_ + v.y * sy_);
     o.color.r = v.color.r;
     o.color.g = v.color.g;
@@ -251,7 +255,23 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     }
     sx_ = logicalNow_.width > 0 ? outW_ / logicalNow_.width : 1.0f;
     sy_ = logicalNow_.height > 0 ? -outH_ / logicalNow_.height : -1.0f;
+    ox_ = 0;
     oy_ = static_cast<float>(outH_);
+    const bool bars = keepAspect_ && targets_.empty() && logicalSet_ && outW_ > 0 && outH_ > 0;
+    if (bars) {
+      const Rect vp =
+          fitInside(logicalNow_, Size(static_cast<float>(outW_), static_cast<float>(outH_)));
+      sx_ = vp.size.width / logicalNow_.width;
+      sy_ = -vp.size.height / logicalNow_.height;
+      ox_ = vp.origin.x;
+      oy_ = vp.origin.y + vp.size.height;
+      const SDL_Rect clip{static_cast<int>(vp.origin.x), static_cast<int>(vp.origin.y),
+                          static_cast<int>(std::lround(vp.size.width)),
+                          static_cast<int>(std::lround(vp.size.height))};
+      SDL_RenderSetClipRect(r_, &clip);
+    } else {
+      SDL_RenderSetClipRect(r_, nullptr);
+    }
     mappingDirty_ = false;
   }
 
@@ -261,8 +281,8 @@ class SdlRenderer final : public Renderer, public TextureBackend {
       flush();
       batchTex_ = nullptr;
     }
-    SDL_DestroyTexture(h);
-    textures_.erase(t);
+    auto it = copies_.find(t);
+    if (it != copies_.end() && it->second.get() == h) copies_.erase(it);
   }
 
   // This renderer's copy of the texture, made or refreshed as needed.
@@ -277,56 +297,55 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     }
     SDL_Surface* s = t->surface();
     if (!s) return nullptr;
-    SDL_Texture* h = nullptr;
+    SdlTexturePtr copy;
     if (asTarget) {
-      h = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h);
-      if (h) {
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-        if (!argb || SDL_UpdateTexture(h, nullptr, argb->pixels, argb->pitch) != 0) {
-          SDL_DestroyTexture(h);
-          h = nullptr;
-        }
-        if (argb) SDL_FreeSurface(argb);
+      copy.reset(
+          SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h));
+      if (copy) {
+        SurfacePtr argb(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
+        if (!argb || SDL_UpdateTexture(copy.get(), nullptr, argb->pixels, argb->pitch) != 0)
+          copy.reset();
       }
     } else {
-      h = SDL_CreateTextureFromSurface(r_, s);
+      copy.reset(SDL_CreateTextureFromSurface(r_, s));
     }
-    if (!h) return nullptr;
+    if (!copy) return nullptr;
+    SDL_Texture* h = copy.get();
     // Scaled pictures look better filtered where filtering is cheap.
     if (!software_) SDL_SetTextureScaleMode(h, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(h, SDL_BLENDMODE_BLEND);
     t->setBacking({this, h, t->version(), asTarget});
-    textures_.insert(t);
+    copies_[t] = std::move(copy);
     return h;
   }
 
   // Copies what was drawn into a target back into the texture's pixels.
   void snapshot(Texture* t, SDL_Texture* h) {
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, t->width(), t->height(), 32, SDL_PIXELFORMAT_RGBA32);
+    SurfacePtr s(
+        SDL_CreateRGBSurfaceWithFormat(0, t->width(), t->height(), 32, SDL_PIXELFORMAT_RGBA32));
     if (!s) return;
-    if (SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
-      SDL_FreeSurface(s);
-      return;
-    }
-    t->replaceSurface(s);
+    if (SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) return;
+    t->replaceSurface(std::move(s));
     t->setBacking({this, h, t->version(), true});
   }
 
   static constexpr size_t kMaxBatch = 4 * 8192;
 
+  SurfacePtr surface_;
+  SdlRendererPtr owned_;
   SDL_Renderer* r_;
-  SDL_Surface* surface_;
   bool software_ = false;
   std::string name_ = "unknown";
   Size logical_;
   bool logicalSet_ = false;
   Size logicalNow_;
   int outW_ = 0, outH_ = 0;
-  float sx_ = 1, sy_ = -1, oy_ = 0;
+  float sx_ = 1, sy_ = -1, ox_ = 0, oy_ = 0;
+  bool keepAspect_ = false;
   bool mappingDirty_ = true;
   std::vector<TargetEntry> targets_;
-  std::unordered_set<Texture*> textures_;
+  // This renderer's copy of each texture it has drawn; destroyed before it.
+  std::unordered_map<Texture*, SdlTexturePtr> copies_;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> idx_;
   SDL_Texture* batchTex_ = nullptr;
@@ -342,14 +361,14 @@ std::unique_ptr<Renderer> createWindowRenderer(SDL_Window* window, bool allowAcc
     if (note) *note = "no window to draw into";
     return nullptr;
   }
-  SDL_Renderer* r = nullptr;
+  SdlRendererPtr r;
   std::string why = "not allowed";
   if (allowAccelerated) {
-    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
     if (!r) why = SDL_GetError();
   }
   if (!r) {
-    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
     if (!r) {
       if (note) *note = std::string("cannot draw into the window: ") + SDL_GetError();
       return nullptr;
@@ -358,30 +377,26 @@ std::unique_ptr<Renderer> createWindowRenderer(SDL_Window* window, bool allowAcc
       *note = "no accelerated renderer (" + why + "); drawing with the software renderer";
     }
   }
-  return std::make_unique<SdlRenderer>(r, nullptr);
+  return std::make_unique<SdlRenderer>(std::move(r), nullptr);
 }
 
 std::unique_ptr<Renderer> createOffscreenRenderer(int w, int h) {
   if (w <= 0 || h <= 0) return nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!s) return nullptr;
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-  if (!r) {
-    SDL_FreeSurface(s);
-    return nullptr;
-  }
-  return std::make_unique<SdlRenderer>(r, s);
+  SdlRendererPtr r(SDL_CreateSoftwareRenderer(s.get()));
+  if (!r) return nullptr;
+  return std::make_unique<SdlRenderer>(std::move(r), std::move(s));
 }
 
 bool saveScreenshotPng(Renderer& renderer, const std::string& path) {
   std::vector<uint32_t> px;
   int w = 0, h = 0;
   if (!renderer.readPixels(px, w, h)) return false;
-  SDL_Surface* s =
-      SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA8888);
+  SurfacePtr s(
+      SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA8888));
   if (!s) return false;
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  SDL_FreeSurface(s);
+  const bool ok = IMG_SavePNG(s.get(), path.c_str()) == 0;
   if (!ok) std::fprintf(stderr, "warning: cannot write \"%s\": %s\n", path.c_str(), IMG_GetError());
   return ok;
 }

@@ -36,7 +36,7 @@ std::shared_ptr<Texture> quarters() {
   const uint32_t colours[4] = {kRed, kGreen, kBlue, kWhite};
   const SDL_Rect rects[4] = {{0, 0, 16, 8}, {16, 0, 16, 8}, {16, 8, 16, 8}, {0, 8, 16, 8}};
   for (int i = 0; i < 4; ++i) SDL_FillRect(s, &rects[i], colours[i]);
-  return std::make_shared<Texture>(s, "quarters");
+  return std::make_shared<Texture>(SurfacePtr(s), "quarters");
 }
 
 char letter(uint32_t px) {
@@ -168,7 +168,7 @@ TEST_F(SdlRendererTest, TurnsAndMirrorsLandEachCornerWhereItBelongs) {
 TEST_F(SdlRendererTest, StandingPictureCoversItsPlaceEvenly) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_RGBA8888);
   SDL_FillRect(s, nullptr, 0xFFFFFF80);
-  auto glass = std::make_shared<Texture>(s, "glass");
+  auto glass = std::make_shared<Texture>(SurfacePtr(s), "glass");
   for (auto& t : targets()) {
     for (float rotation : {90.0f, 270.0f, -90.0f}) {
       Sprite* sp = Sprite::createWithTexture(glass);

@@ -48,6 +48,18 @@ void execSql(const std::string& path, const char* sql) {
   sqlite3_close(db);
 }
 
+// One value of a PRAGMA, read through a connection of its own.
+std::string pragma(sqlite3* db, const char* name) {
+  sqlite3_stmt* st = nullptr;
+  std::string sql = std::string("PRAGMA ") + name;
+  std::string out;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  return out;
+}
+
 }  // namespace
 
 // Keys and values that a careless store would mangle: quotes, SQL, unicode, an
@@ -94,6 +106,78 @@ TEST(SettingsStore, ValuesSurviveReopeningWithAwkwardKeysAndValues) {
             R"({"":"empty key","blank":"","firstTime":false,"game_type":"PlayFree",)"
             R"("it's \"quoted\"":"'); DROP TABLE settings; --","min":-2147483648,"on":true,)"
             R"("userCoint":480,"ключ-鍵-🔑":"значение 値 ✓"})");
+}
+
+// The file is kept in write-ahead-log mode, and only a change commits: another
+// connection sees the data version move for a new value and not for the same
+// one again.
+TEST(SettingsStore, CommitsToTheLogAndOnlyWhenAValueChanges) {
+  TempDir dir;
+  const std::string path = dir.file("settings.sqlite3");
+  SettingsStore s;
+  ASSERT_TRUE(s.open(path, nullptr));
+  s.setIntegerForKey("userCoint", 500);
+  s.setBoolForKey("soundPermiss", true);
+  s.setStringForKey("game_type", "PlayFree");
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  EXPECT_EQ(pragma(other, "journal_mode"), "wal");
+  const std::string before = pragma(other, "data_version");
+  s.setIntegerForKey("userCoint", 500);
+  s.setBoolForKey("soundPermiss", true);
+  s.setStringForKey("game_type", "PlayFree");
+  EXPECT_EQ(pragma(other, "data_version"), before) << "the same values committed something";
+
+  // A new value, or the same number under another type, does commit.
+  struct Change {
+    const char* what;
+    void (*apply)(SettingsStore&);
+  };
+  const Change changes[] = {
+      {"int", [](SettingsStore& st) { st.setIntegerForKey("userCoint", 501); }},
+      {"bool", [](SettingsStore& st) { st.setBoolForKey("soundPermiss", false); }},
+      {"string", [](SettingsStore& st) { st.setStringForKey("game_type", "StoryLine"); }},
+      {"type", [](SettingsStore& st) { st.setBoolForKey("userCoint", true); }},
+      {"new key", [](SettingsStore& st) { st.setIntegerForKey("hightScore", 0); }},
+  };
+  std::string last = before;
+  for (const Change& c : changes) {
+    c.apply(s);
+    std::string now = pragma(other, "data_version");
+    EXPECT_NE(now, last) << c.what;
+    last = now;
+  }
+  sqlite3_close(other);
+
+  s.close();
+  ASSERT_TRUE(s.open(path, nullptr));
+  EXPECT_TRUE(s.getBoolForKey("userCoint", false));
+  EXPECT_EQ(s.getIntegerForKey("hightScore", -1), 0);
+}
+
+// A write the file refused (another program held it) is tried again when the
+// same value comes again, instead of being taken for already stored.
+TEST(SettingsStore, AValueThatNeverReachedTheFileIsWrittenAgain) {
+  TempDir dir;
+  const std::string path = dir.file("settings.sqlite3");
+  SettingsStore s;
+  ASSERT_TRUE(s.open(path, nullptr));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testing::internal::CaptureStderr();
+  s.setIntegerForKey("userCoint", 77);  // waits for the lock, then gives up
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("could not save \"userCoint\""), std::string::npos) << err;
+  EXPECT_EQ(s.getIntegerForKey("userCoint", 0), 77);
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  s.setIntegerForKey("userCoint", 77);
+  s.close();
+  ASSERT_TRUE(s.open(path, nullptr));
+  EXPECT_EQ(s.getIntegerForKey("userCoint", 0), 77);
 }
 
 TEST(SettingsStore, ReadingWithAnotherTypeGivesTheDefault) {

@@ -97,13 +97,126 @@ TEST(TextureCacheTest, BadFilesGiveNullAndOneWarning) {
   EXPECT_EQ(TextureCache::getInstance()->size(), 0u);
 }
 
+namespace {
+
+std::string readAll(const std::string& path) {
+  std::string data;
+  EXPECT_TRUE(FileUtils::readFile(path, data, 1u << 20));
+  return data;
+}
+
+std::string be16(unsigned v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
+
+std::string be32(uint32_t v) { return be16(v >> 16) + be16(v & 0xFFFF); }
+
+// A JPEG segment: marker and its payload behind the length.
+std::string segment(unsigned char marker, const std::string& payload) {
+  return std::string("\xFF") + static_cast<char>(marker) + be16(payload.size() + 2) + payload;
+}
+
+// A whole-looking baseline JPEG of three components whose frame claims w x h.
+std::string jpegClaiming(unsigned w, unsigned h) {
+  std::string sof = "\x08" + be16(h) + be16(w) + "\x03";
+  for (char id : {1, 2, 3}) sof += std::string{id, '\x11', '\x00'};
+  return "\xFF\xD8" + segment(0xE0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14)) +
+         segment(0xDB, std::string(65, '\x01')) + segment(0xC0, sof) +
+         segment(0xC4, std::string(1, '\0') + std::string(16, '\x01') + std::string(16, 'a')) +
+         segment(0xDA, std::string("\x03\x01\x00\x02\x00\x03\x00\x00\x3F\x00", 10)) +
+         std::string(300, '\x55') + "\xFF\xD9";
+}
+
+// A PNG of only the header chunk claiming w x h, with right checksums.
+std::string pngClaiming(uint32_t w, uint32_t h) {
+  auto chunk = [](const std::string& type, const std::string& body) {
+    std::string typed = type + body;
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : typed) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return be32(body.size()) + typed + be32(c ^ 0xFFFFFFFFu);
+  };
+  return "\x89PNG\r\n\x1a\n" + chunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5)) +
+         chunk("IDAT", "") + chunk("IEND", "");
+}
+
+}  // namespace
+
+// Only PNG and JPEG are decoded, told apart by their own bytes; the size in
+// the header is checked before any decoding; a damaged file of either kind,
+// a JPEG cut short among them, gives null and one warning naming it.
+TEST(TextureCacheTest, DecodesOnlyPngAndJpegAndChecksTheSizeFirst) {
+  drawtest::ScratchDir dir;
+  dir.writePng("made.png", 16, 8, 0x20C040FF);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 100, 50, 255));
+  ASSERT_EQ(IMG_SaveJPG(s, dir.full("made.jpg").c_str(), 90), 0);
+  ASSERT_EQ(SDL_SaveBMP(s, dir.full("made.bmp").c_str()), 0);
+  SDL_FreeSurface(s);
+  const std::string png = readAll(dir.full("made.png"));
+  const std::string jpg = readAll(dir.full("made.jpg"));
+  dir.writeText("png-named.jpg", png);
+  dir.writeText("jpeg-named.png", jpg);
+  dir.writeText("half.jpg", jpg.substr(0, jpg.size() / 2));
+  dir.writeText("no-end.jpg", jpg.substr(0, jpg.size() - 2));
+  dir.writeText("bitmap.png", readAll(dir.full("made.bmp")));
+  dir.writeText("huge.jpg", jpegClaiming(65407, 65279));
+  dir.writeText("huge.png", pngClaiming(9000, 10));
+  dir.writeText("zero.png", pngClaiming(0, 10));
+  dir.writeText("image.xcf.png",
+                "gimp xcf v011\0" + be32(65000) + be32(65000) + be32(0) + std::string(200, '\0'));
+  dir.writeText("drawing.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\"/>");
+
+  struct Case {
+    const char* name;
+    int width;           // 0: refused
+    const char* reason;  // in the warning
+  };
+  const Case cases[] = {
+      {"made.jpg", 64, ""},
+      {"png-named.jpg", 16, ""},
+      {"jpeg-named.png", 64, ""},
+      {"half.jpg", 0, "damaged or truncated JPEG"},
+      {"no-end.jpg", 0, "damaged or truncated JPEG"},
+      {"bitmap.png", 0, "not a PNG or JPEG picture"},
+      {"image.xcf.png", 0, "not a PNG or JPEG picture"},
+      {"drawing.png", 0, "not a PNG or JPEG picture"},
+      {"huge.jpg", 0, "unsupported picture size 65407x65279"},
+      {"huge.png", 0, "unsupported picture size 9000x10"},
+      {"zero.png", 0, "unsupported picture size 0x10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    auto t = TextureCache::getInstance()->addImage(c.name);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.width) {
+      ASSERT_NE(t, nullptr) << err;
+      EXPECT_EQ(t->width(), c.width);
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(t, nullptr);
+      EXPECT_EQ(err,
+                std::string("warning: cannot load picture \"") + c.name + "\": " + c.reason + "\n");
+    }
+  }
+  // The JPEG's pixels are the colour it was saved with, give or take the
+  // compression.
+  auto t = TextureCache::getInstance()->addImage("made.jpg");
+  const auto* px = static_cast<const uint8_t*>(t->surface()->pixels);
+  EXPECT_NEAR(px[0], 200, 6);
+  EXPECT_NEAR(px[1], 100, 6);
+  EXPECT_NEAR(px[2], 50, 6);
+  EXPECT_EQ(px[3], 255);
+}
+
 TEST(TextureTest, BlankPicturesAreTransparentAndSizeChecked) {
   Texture t(3, 2, "");
   ASSERT_TRUE(t.valid());
   const auto* px = static_cast<const uint8_t*>(t.surface()->pixels);
   EXPECT_EQ(px[3], 0);
   const uint64_t v = t.version();
-  t.replaceSurface(t.surface());
+  t.pixelsChanged();
   EXPECT_GT(t.version(), v);
   Texture none(0, 5, "");
   EXPECT_FALSE(none.valid());

@@ -4,15 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
+#include "engine/action.h"
 #include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/harness/test_card.h"
 #include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
 #include "engine/texture.h"
 
 using Json = nlohmann::ordered_json;
@@ -181,4 +187,178 @@ TEST_F(SdlViewTest, TheWholeFrameIsStretchedOverTheWindow) {
     EXPECT_EQ(at(2, 2), 0x325AF0u) << "blue, top left";
     EXPECT_EQ(at(w - 3, 2), 0xFFFFFFu) << "white, top right";
   }
+}
+
+// Losing the focus is the background moment as much as minimising: one moment
+// each way however the two overlap, and keys held when the focus went are let go.
+TEST_F(SdlViewTest, LosingTheFocusIsTheBackgroundMomentToo) {
+  CountingApp app;
+  eng::Director* d = eng::Director::getInstance();
+  view_->handleEvent(key(SDL_KEYDOWN, SDLK_LEFT));
+  d->step();
+  EXPECT_TRUE(d->isKeyPressed(eng::KeyCode::KEY_LEFT_ARROW));
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  d->step();
+  EXPECT_EQ(app.backgrounds, 1);
+  EXPECT_TRUE(view_->isInBackground());
+  EXPECT_FALSE(d->isKeyPressed(eng::KeyCode::KEY_LEFT_ARROW));
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
+  EXPECT_EQ(app.backgrounds, 1);
+  EXPECT_EQ(app.foregrounds, 0) << "restored but not yet focused";
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+  EXPECT_EQ(app.foregrounds, 1);
+  EXPECT_FALSE(view_->isInBackground());
+}
+
+// F11 and Alt+Enter go to fullscreen and back; the frame follows the window.
+TEST_F(SdlViewTest, F11AndAltEnterToggleFullscreen) {
+  ASSERT_FALSE(view_->isFullscreen());
+  view_->handleEvent(key(SDL_KEYDOWN, SDLK_F11));
+  view_->handleEvent(key(SDL_KEYUP, SDLK_F11));
+  ASSERT_TRUE(view_->isFullscreen());
+  int w = 0, h = 0;
+  SDL_GetWindowSize(view_->window(), &w, &h);
+  EXPECT_EQ(view_->getFrameSize(), eng::Size(static_cast<float>(w), static_cast<float>(h)));
+  view_->handleEvent(key(SDL_KEYDOWN, SDLK_LALT));
+  view_->handleEvent(key(SDL_KEYDOWN, SDLK_RETURN));
+  view_->handleEvent(key(SDL_KEYUP, SDLK_RETURN));
+  view_->handleEvent(key(SDL_KEYUP, SDLK_LALT));
+  EXPECT_FALSE(view_->isFullscreen());
+  eng::Director::getInstance()->step();
+  EXPECT_EQ(fields()["otherKeys"], 1) << "only the Alt reached the scene";
+}
+
+// Letter-boxed, the frame keeps its 3 : 5 shape inside black bars and the
+// mouse is mapped through the same box.
+TEST_F(SdlViewTest, LetterboxKeepsTheFrameWholeInsideBlackBars) {
+  view_->setDesignResolutionSize(480, 800, eng::ResolutionPolicy::SHOW_ALL);
+  struct Case {
+    eng::Size window;
+    eng::Rect box;
+  } cases[] = {
+      {eng::Size(600, 300), eng::Rect(210, 0, 180, 300)},  // bars left and right
+      {eng::Size(240, 600), eng::Rect(0, 100, 240, 400)},  // bars above and below
+  };
+  for (const Case& c : cases) {
+    const int ww = static_cast<int>(c.window.width), wh = static_cast<int>(c.window.height);
+    SDL_SetWindowSize(view_->window(), ww, wh);
+    view_->handleEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, ww, wh));
+    const eng::Rect vp = view_->getViewport();
+    EXPECT_EQ(vp.origin, c.box.origin);
+    EXPECT_EQ(vp.size, c.box.size);
+    eng::Director::getInstance()->drawSceneInto(*view_->getRenderer());
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(view_->getRenderer()->readPixels(px, w, h));
+    ASSERT_EQ(w, ww);
+    auto at = [&](float x, float y) {
+      return px[static_cast<size_t>(y) * w + static_cast<size_t>(x)] >> 8;
+    };
+    const float x0 = c.box.origin.x, y0 = c.box.origin.y;
+    const float x1 = x0 + c.box.size.width - 1, y1 = y0 + c.box.size.height - 1;
+    EXPECT_EQ(at(x0 + 2, y1 - 2), 0xE62828u) << "red, bottom left of the box";
+    EXPECT_EQ(at(x1 - 2, y0 + 2), 0xFFFFFFu) << "white, top right of the box";
+    EXPECT_EQ(at(0, 0), 0u) << "black bar";
+    EXPECT_EQ(at(static_cast<float>(w - 1), static_cast<float>(h - 1)), 0u) << "black bar";
+
+    const eng::Vec2 corner = view_->frameToDesign(eng::Vec2(x0, y0 + c.box.size.height));
+    EXPECT_NEAR(corner.x, 0, 1e-3);
+    EXPECT_NEAR(corner.y, 0, 1e-3);
+    const eng::Vec2 top = view_->frameToDesign(eng::Vec2(x0 + c.box.size.width, y0));
+    EXPECT_NEAR(top.x, 480, 1e-3);
+    EXPECT_NEAR(top.y, 800, 1e-3);
+  }
+}
+
+TEST_F(SdlViewTest, TheIconIsAPngFromMemory) {
+  EXPECT_FALSE(view_->hasIcon());
+  const unsigned char notPng[] = {1, 2, 3, 4};
+  EXPECT_FALSE(view_->setIcon(notPng, sizeof notPng));
+  std::vector<unsigned char> png;
+  {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    SDL_RWops* rw = SDL_RWFromFile((::testing::TempDir() + "icon.png").c_str(), "wb");
+    ASSERT_NE(rw, nullptr);
+    ASSERT_EQ(IMG_SavePNG_RW(s, rw, 1), 0);
+    SDL_FreeSurface(s);
+    SDL_RWops* in = SDL_RWFromFile((::testing::TempDir() + "icon.png").c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    png.resize(static_cast<size_t>(SDL_RWsize(in)));
+    SDL_RWread(in, png.data(), 1, png.size());
+    SDL_RWclose(in);
+  }
+  EXPECT_TRUE(view_->setIcon(png.data(), png.size()));
+  EXPECT_TRUE(view_->hasIcon());
+}
+
+namespace {
+
+// Quits the window loop from inside it, after `seconds` of game time.
+void quitAfter(eng::Node* node, float seconds) {
+  node->scheduleOnce(
+      [](float) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      },
+      seconds, "quit");
+}
+
+}  // namespace
+
+// A still screen is drawn once, not sixty times a second; a moving one after
+// every round of steps.
+TEST_F(SdlViewTest, TheLoopDrawsOnlyWhatCouldHaveChanged) {
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  eng::Scene* still = eng::Scene::create();
+  still->addChild(eng::Sprite::create("card_ship.png"));
+  eng::Director::getInstance()->replaceScene(still);
+  quitAfter(still, 0.5f);
+  eng::WindowLoopStats stats;
+  EXPECT_EQ(eng::runWindowLoop(*view_, &stats), 0);
+  EXPECT_GE(stats.steps, 30);
+  // The first frame, the new scene's, and the one where the quit timer ran.
+  EXPECT_LE(stats.draws, 3) << stats.steps << " steps";
+
+  eng::Scene* moving = eng::Scene::create();
+  auto* ship = eng::Sprite::create("card_ship.png");
+  moving->addChild(ship);
+  ship->runAction(eng::RepeatForever::create(eng::RotateBy::create(1.0f, 360)));
+  eng::Director::getInstance()->replaceScene(moving);
+  quitAfter(moving, 0.5f);
+  stats = eng::WindowLoopStats();
+  EXPECT_EQ(eng::runWindowLoop(*view_, &stats), 0);
+  EXPECT_GE(stats.steps, 30);
+  // At most five steps are run at once before a frame is drawn.
+  EXPECT_GE(stats.draws * 5, stats.steps);
+}
+
+// In the background nothing is ticked or drawn; work another thread posts (a
+// purchase result) still runs, so that closing the game then loses nothing.
+TEST_F(SdlViewTest, TheLoopSleepsInTheBackground) {
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  CountingApp app;
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  ASSERT_TRUE(view_->isInBackground());
+  auto* d = eng::Director::getInstance();
+  const uint64_t framesBefore = d->getTotalFrames();
+  bool ran = false;
+  std::thread host([&] {
+    d->runOnMainThread([&] {
+      ran = true;
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    });
+  });
+  host.join();
+  eng::WindowLoopStats stats;
+  EXPECT_EQ(eng::runWindowLoop(*view_, &stats), 0);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(stats.steps, 0);
+  EXPECT_EQ(stats.draws, 0);
+  EXPECT_EQ(d->getTotalFrames(), framesBefore);
 }

@@ -9,6 +9,7 @@
 #include "engine/sdl/sdl_view.h"
 #include "engine/view.h"
 #include "game/game_hooks.h"
+#include "shell/settings_keys.h"
 #include "shell/tavik_jni_helper.h"
 
 namespace {
@@ -33,6 +34,43 @@ TEST_F(AppDelegateTest, StartsTheLoadingSceneInTheStretchedDesignFrame) {
   EXPECT_EQ(view->getResolutionPolicy(), eng::ResolutionPolicy::EXACT_FIT);
   frames(1);
   EXPECT_STREQ(eng::Director::getInstance()->getRunningScene()->className(), "GameBegin");
+}
+
+// The desktop's flags: the letterbox for this run, reduced flashing stored and
+// kept for the runs after it until turned off again.
+TEST_F(AppDelegateTest, LetterboxAndReducedFlashingFlags) {
+  eng::GameHooks hooks = makeGameHooks();
+  auto flag = [&](const std::string& name) {
+    for (const eng::GameFlag& f : hooks.flags)
+      if (f.name == name) {
+        std::string error;
+        EXPECT_TRUE(f.apply("", error)) << name;
+        return;
+      }
+    ADD_FAILURE() << "no flag " << name;
+  };
+  struct Run {
+    std::vector<std::string> flags;
+    eng::ResolutionPolicy policy;
+    bool reduced;
+  } runs[] = {
+      {{}, eng::ResolutionPolicy::EXACT_FIT, false},
+      {{"--letterbox", "--reduced-flashing"}, eng::ResolutionPolicy::SHOW_ALL, true},
+      {{}, eng::ResolutionPolicy::EXACT_FIT, true},
+      {{"--no-reduced-flashing"}, eng::ResolutionPolicy::EXACT_FIT, false},
+  };
+  for (const Run& r : runs) {
+    for (const std::string& f : r.flags) flag(f);
+    eng::View* view = eng::View::createHeadless(eng::Size(480, 800));
+    eng::Director::getInstance()->setOpenGLView(view);
+    {
+      AppDelegate app;
+      app.applicationDidFinishLaunching();
+      EXPECT_EQ(view->getResolutionPolicy(), r.policy);
+      EXPECT_EQ(Settings::reducedFlashing.get(), r.reduced);
+      eng::Director::getInstance()->reset();
+    }
+  }
 }
 
 TEST_F(AppDelegateTest, BackgroundStopsTheLoopAndPausesOnlyTheMusic) {
@@ -82,7 +120,8 @@ TEST(GameHooksTest, NamesTheScenesAndFeedsTheDesktopHost) {
   EXPECT_EQ(hooks.host.calls().size(), 1u);
   DesktopHost::shared()->clear();
 
-  ASSERT_EQ(hooks.flags.size(), 1u);
+  // The coin grant, then the desktop's letterbox and flashing flags.
+  ASSERT_EQ(hooks.flags.size(), 4u);
   const eng::GameFlag& grant = hooks.flags[0];
   EXPECT_EQ(grant.name, "--grant-coins");
   std::string error;

@@ -37,7 +37,11 @@ if(PELVARO_JNI AND TARGET pelvaro_jni)
     ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
 
   # The library as the phone's host loads it: by path, with nothing of the game
-  # linked into the test.
+  # linked into the test. (Not in the tsan build, which runs only the tests that
+  # use threads.)
+  if(PELVARO_TSAN)
+    return()
+  endif()
   add_executable(phone_entry_test ${CMAKE_CURRENT_LIST_DIR}/phone_entry_test.cpp)
   add_dependencies(phone_entry_test pelvaro_jni pelvaro_assets)
   target_link_libraries(phone_entry_test PRIVATE GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})

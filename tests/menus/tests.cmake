@@ -62,3 +62,9 @@ if(PELVARO_XVFB_RUN AND PELVARO_XDOTOOL AND PELVARO_TIMEOUT)
       ${CMAKE_CURRENT_BINARY_DIR}/scenarios/menus.window_road)
   set_tests_properties(scenario.menus.window_road PROPERTIES LABELS scenario TIMEOUT 180)
 endif()
+
+# A won story map leads, through the victory panel, to the next map.
+pelvaro_scenario(menus.road_victory
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS road_victory.script EXPECTED road_victory.expected
+  OPTIONS REPEAT=ON)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
@@ -25,12 +26,13 @@
 
 namespace gametest {
 
-// Writes a w x h opaque picture as a BMP file.
+// Writes a w x h opaque picture as a PNG file, whatever its name says: the
+// loader goes by the file's signature.
 inline void writePicture(const std::filesystem::path& path, int w, int h) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   ASSERT_NE(s, nullptr);
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 100, 50, 255));
-  ASSERT_EQ(SDL_SaveBMP(s, path.string().c_str()), 0);
+  ASSERT_EQ(IMG_SavePNG(s, path.string().c_str()), 0);
   SDL_FreeSurface(s);
 }
 

@@ -1,0 +1,12 @@
+#include "engine/sdl_handles.h"
+
+#include <SDL.h>
+
+namespace eng {
+
+void SdlDeleter::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+void SdlDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+void SdlDeleter::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+void SdlDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+
+}  // namespace eng
