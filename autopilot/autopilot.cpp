@@ -61,6 +61,8 @@ void Autopilot::lift() {
 void Autopilot::letGo() {
   lift();
   plan_.clear();
+  lastSeen_.clear();
+  target_ = nullptr;
 }
 
 void Autopilot::tap(Vec2 at) {
@@ -240,7 +242,11 @@ Vec2 Autopilot::velocityOf(const eng::Node* n) const {
   auto it = lastSeen_.find(n);
   if (it == lastSeen_.end()) return Vec2(0, 0);
   const Vec2 p = n->getPosition();
-  return Vec2(p.x - it->second.x, p.y - it->second.y);
+  return Vec2(p.x - it->second.at.x, p.y - it->second.at.y);
+}
+
+void Autopilot::see(const eng::Node* n) {
+  lastSeen_[n] = Seen{eng::RefPtr<eng::Node>(const_cast<eng::Node*>(n)), n->getPosition()};
 }
 
 Vec2 Autopilot::goal(GameScene* g, Vec2 pilot) {
@@ -392,11 +398,11 @@ void Autopilot::steer(GameScene* g) {
 
   // Remember where everything is, for next frame's speeds.
   lastSeen_.clear();
-  for (const Bullet* b : g->enemyBullets) lastSeen_[b] = b->getPosition();
-  for (const TPSprite* r : g->rockets) lastSeen_[r] = r->getPosition();
-  for (const Monster* m : g->monsters) lastSeen_[m] = m->getPosition();
-  for (const TPSprite* c : g->coins) lastSeen_[c] = c->getPosition();
-  for (const TPSprite* i : g->items) lastSeen_[i] = i->getPosition();
+  for (const Bullet* b : g->enemyBullets) see(b);
+  for (const TPSprite* r : g->rockets) see(r);
+  for (const Monster* m : g->monsters) see(m);
+  for (const TPSprite* c : g->coins) see(c);
+  for (const TPSprite* i : g->items) see(i);
 
   // Cornered: every way out meets enemy fire within a few frames. A bomb
   // clears it at once; a laser too, for longer. Neither stops a rocket.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/ref.h"
 #include "engine/types.h"
 
 class GameScene;
@@ -44,8 +45,15 @@ class Autopilot : public eng::InputSource {
   int sceneFrames_ = 0;  // frames the running scene has been seen
   int panelFrames_ = 0;  // frames a battle panel has been up
 
-  // Where everything was one frame ago, for its speed.
-  std::map<const eng::Node*, eng::Vec2> lastSeen_;
+  // Where everything was one frame ago, for its speed. Each node is held, so
+  // that no new node can take its address before the next look: what the
+  // autopilot does must not hang on where the allocator puts things.
+  struct Seen {
+    eng::RefPtr<eng::Node> node;
+    eng::Vec2 at;
+  };
+  std::map<const eng::Node*, Seen> lastSeen_;
+  void see(const eng::Node* n);
   const eng::Node* target_ = nullptr;
 
   void queue(eng::TouchPhase phase, eng::Vec2 at);

@@ -87,6 +87,7 @@ class WindowPlatform : public Platform {
       Director::getInstance()->setInputSource(autopilot_.get());
       const int code = runWindowLoop(*window_);
       Director::getInstance()->setInputSource(nullptr);
+      autopilot_.reset();  // it may hold nodes of the scene
       return code;
     }
     HarnessPort port;
