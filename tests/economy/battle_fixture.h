@@ -53,17 +53,6 @@ class BattleTest : public gametest::GameTest {
     return scene;
   }
 
-  // Seeds the generator so that its next draw reduced by `mod` is `want`.
-  static void seedFirstDraw(long mod, long want) {
-    for (long s = 1;; ++s) {
-      srand48(s);
-      if (lrand48() % mod == want) {
-        srand48(s);
-        return;
-      }
-    }
-  }
-
   TPSprite* addCoin(eng::Vec2 at) {
     auto* coin = TPSprite::create("coinRelease.png");
     coin->setPosition(at);

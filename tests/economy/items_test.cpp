@@ -45,7 +45,7 @@ TEST_F(ItemsTest, OneDrawDecidesItemSmallBossOrSalvo) {
     for (int r = 0; r < 15; ++r) {
       const size_t items = scene->items.size(), monsters = scene->monsters.size(),
                    rockets = scene->rockets.size();
-      seedFirstDraw(15, r);
+      gametest::nextDraw(r);
       scene->scheduleItems(3.0f);
       EXPECT_EQ(scene->items.size() - items, c.item.count(r)) << c.name << ", draw " << r;
       ASSERT_EQ(scene->monsters.size() - monsters, c.smallBoss.count(r))
@@ -203,7 +203,7 @@ TEST_F(ItemsTest, CoinsSpilledByMonsterKind) {
     m->setPosition(200, 500);
     scene->addChild(m);
     scene->coins.clear();
-    if (c.boss) seedFirstDraw(3, c.bossDraw);
+    if (c.boss) gametest::nextDraw(c.bossDraw);
     scene->releaseCoin(m);
     EXPECT_EQ(scene->coins.size(), c.coins) << c.name;
     for (TPSprite* coin : scene->coins) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-using enemytest::nextDraw;
+using gametest::nextDraw;
 using BossEntryTest = enemytest::BattleTest;
 
 void expectNear(eng::Vec2 actual, eng::Vec2 expected, float tolerance = 0.01f) {

@@ -10,8 +10,8 @@
 
 namespace {
 
-using enemytest::drawsAfter;
-using enemytest::nextDraw;
+using gametest::drawsAfter;
+using gametest::nextDraw;
 
 void expectNear(eng::Vec2 actual, eng::Vec2 expected, float tolerance = 0.05f) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);

@@ -9,7 +9,7 @@
 
 namespace {
 
-using enemytest::nextDraw;
+using gametest::nextDraw;
 
 TEST(NextDraw, SetsTheNextValueOfTheGenerator) {
   for (long r : {0L, 1L, 799L, 1234L, 2147483647L}) {
@@ -88,7 +88,7 @@ TEST(Scripts, EachPathDrawsOnceAndClampsTheWaveToItsCap) {
   };
   for (const auto& c : caps) {
     SCOPED_TRACE(c.name);
-    const std::vector<long> draws = enemytest::drawsAfter(7, 2);
+    const std::vector<long> draws = gametest::drawsAfter(7, 2);
     const Formation f = c.path(9);
     EXPECT_EQ(f.startPoints.size(), static_cast<size_t>(c.cap));
     // The displacement is the capped row's: the last monster still ends on the edge.

@@ -8,8 +8,8 @@
 
 namespace {
 
-using enemytest::drawsAfter;
-using enemytest::nextDraw;
+using gametest::drawsAfter;
+using gametest::nextDraw;
 using WavesTest = enemytest::BattleTest;
 
 TEST_F(WavesTest, AMapIsItsWavesThenTheBossThenNothing) {

@@ -10,10 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -25,6 +28,29 @@
 #include "shell/desktop_host.h"
 
 namespace gametest {
+
+// Makes the next lrand48() return r (0 <= r < 2^31): the generator state is
+// set to the one whose successor yields r.
+inline void nextDraw(long r) {
+  const uint64_t a = 0x5DEECE66DULL, c = 0xB, mask = (1ULL << 48) - 1;
+  uint64_t inverse = a;  // Newton's step doubles the correct low bits each time
+  for (int i = 0; i < 6; ++i) inverse *= 2 - a * inverse;
+  const uint64_t next = static_cast<uint64_t>(r) << 17;
+  const uint64_t state = ((next - c) * inverse) & mask;
+  unsigned short words[3] = {static_cast<unsigned short>(state & 0xffff),
+                             static_cast<unsigned short>((state >> 16) & 0xffff),
+                             static_cast<unsigned short>((state >> 32) & 0xffff)};
+  seed48(words);
+}
+
+// The next `n` draws after srand48(seed), leaving the generator seeded again.
+inline std::vector<long> drawsAfter(long seed, int n) {
+  srand48(seed);
+  std::vector<long> draws;
+  for (int i = 0; i < n; ++i) draws.push_back(lrand48());
+  srand48(seed);
+  return draws;
+}
 
 // Writes a w x h opaque picture as a PNG file, whatever its name says: the
 // loader goes by the file's signature.
