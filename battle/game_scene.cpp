@@ -16,6 +16,7 @@
 #include "engine/progress_timer.h"
 #include "shell/button_sprite.h"
 #include "shell/coins.h"
+#include "shell/scene_support.h"
 #include "shell/settings_keys.h"
 #include "shell/tavik_jni_helper.h"
 #include "shell/tp_sprite.h"
@@ -412,9 +413,7 @@ void GameScene::startTimersAndListeners() {
   eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch,
                                                                                              this);
 
-  keyListener = listenForKeyRelease([this](eng::KeyCode code, eng::Event*) {
-    if (code == eng::KeyCode::KEY_BACK) onBackPressed();
-  });
+  keyListener = SceneSupport::listenForBackKey(this, [this] { onBackPressed(); });
   initKeyboardControl();
 }
 

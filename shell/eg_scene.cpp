@@ -5,6 +5,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/settings_store.h"
+#include "shell/scene_support.h"
 
 EGScene* EGScene::create() {
   auto* scene = new EGScene();
@@ -28,18 +29,12 @@ void EGScene::addLayer(eng::Node* layer) {
 }
 
 void EGScene::registerBackPressed() {
-  listenForKeyRelease([this](eng::KeyCode code, eng::Event*) {
-    if (code == eng::KeyCode::KEY_BACK) onBackPressed();
-  });
+  SceneSupport::listenForBackKey(this, [this] { onBackPressed(); });
 }
 
 eng::EventListenerKeyboard* EGScene::listenForKeyRelease(
     std::function<void(eng::KeyCode, eng::Event*)> handler) {
-  auto* listener = eng::EventListenerKeyboard::create();
-  listener->onKeyReleased = std::move(handler);
-  eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-      listener, this);
-  return listener;
+  return SceneSupport::listenForKeyRelease(this, std::move(handler));
 }
 
 void EGScene::postPurchaseResult(int a, int b) {
@@ -66,8 +61,7 @@ void EGScene::deliverPurchaseResult(int a, int b) {
 }
 
 nlohmann::ordered_json EGScene::nodeField(const eng::Node* node) {
-  if (!node) return nullptr;
-  return node->className();
+  return SceneSupport::nodeField(node);
 }
 
 void EGScene::inspectFields(nlohmann::ordered_json& fields) const {

@@ -14,14 +14,19 @@ void pulse(eng::Node* node) {
       eng::Sequence::create(eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)));
 }
 
-eng::EventListenerKeyboard* listenForBackKey(eng::Node* scene, std::function<void()> onBack) {
+eng::EventListenerKeyboard* listenForKeyRelease(
+    eng::Node* scene, std::function<void(eng::KeyCode, eng::Event*)> handler) {
   auto* listener = eng::EventListenerKeyboard::create();
-  listener->onKeyReleased = [onBack = std::move(onBack)](eng::KeyCode code, eng::Event*) {
-    if (code == eng::KeyCode::KEY_BACK) onBack();
-  };
+  listener->onKeyReleased = std::move(handler);
   eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
       listener, scene);
   return listener;
+}
+
+eng::EventListenerKeyboard* listenForBackKey(eng::Node* scene, std::function<void()> onBack) {
+  return listenForKeyRelease(scene, [onBack = std::move(onBack)](eng::KeyCode code, eng::Event*) {
+    if (code == eng::KeyCode::KEY_BACK) onBack();
+  });
 }
 
 nlohmann::ordered_json nodeField(const eng::Node* node) {

@@ -5,9 +5,10 @@
 
 #include <functional>
 
+#include "engine/event.h"
+
 namespace eng {
 class Node;
-class EventListenerKeyboard;
 }  // namespace eng
 
 namespace SceneSupport {
@@ -15,6 +16,11 @@ namespace SceneSupport {
 // The short wobble of a pressed back button or planet: up to 1.1 and back to 1.0,
 // 0.1 s each way.
 void pulse(eng::Node* node);
+
+// Registers a key-release handler at scene-graph priority, tied to `scene` so
+// that it goes with it.
+eng::EventListenerKeyboard* listenForKeyRelease(
+    eng::Node* scene, std::function<void(eng::KeyCode, eng::Event*)> handler);
 
 // Release of the back key runs `onBack`; other keys are ignored. The listener
 // is tied to `scene` and goes with it.
