@@ -2,7 +2,6 @@
 // the player with its effects, the buy-item box, timers, music and listeners.
 #include "battle/game_scene.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "battle/bullet.h"
@@ -22,12 +21,6 @@
 #include "shell/tp_sprite.h"
 
 namespace {
-
-std::string formatted(const char* pattern, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, pattern, n);
-  return name;
-}
 
 TPSprite* sprite(const std::string& file, const char* name) {
   auto* s = TPSprite::create(file);
@@ -89,7 +82,7 @@ void GameScene::initScene() {
     gameLevel = 0;
   }
 
-  const std::string backgroundFile = formatted("nen%d.jpg", backgroundNumber);
+  const std::string backgroundFile = SceneSupport::format("nen%d.jpg", backgroundNumber);
   TPSprite** tiles[] = {&background1, &background2, &background3};
   const char* tileNames[] = {"background1", "background2", "background3"};
   for (int i = 0; i < 3; ++i) {
@@ -298,7 +291,7 @@ void GameScene::buildHud() {
   pauseButton->executeTouchFunction([this] { btnPauseClicked(); });
   addChild(pauseButton, 3);
 
-  avatar = sprite(formatted("a%d.png", Settings::curretCharacter.get()), "avatar");
+  avatar = sprite(SceneSupport::format("a%d.png", Settings::curretCharacter.get()), "avatar");
   avatar->setPosition(sizeOf(avatar).width / 2 + 10, 800 - sizeOf(avatar).height / 2 - 10);
   addChild(avatar, 3);
   const eng::Vec2 a = avatar->getPosition();
@@ -331,7 +324,8 @@ void GameScene::buildHud() {
 }
 
 void GameScene::buildPlayer() {
-  player = Player::createPlayer(formatted("Ku_bottom%d.png", Settings::curretCharacter.get()));
+  player = Player::createPlayer(
+      SceneSupport::format("Ku_bottom%d.png", Settings::curretCharacter.get()));
   player->setName("player");
   player->setPosition(240, 20);
   player->playerBlink();

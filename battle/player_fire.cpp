@@ -1,29 +1,10 @@
 // The player's automatic fire: the ordinary and the power volley.
-#include <cstdio>
 #include <string>
 
 #include "battle/bullet.h"
 #include "battle/game_scene.h"
 #include "battle/player.h"
 #include "engine/action.h"
-
-namespace {
-
-// The character's shot of that level.
-Bullet* levelShot(int character, int level) {
-  char file[32];
-  std::snprintf(file, sizeof file, "Ku%d_bullet%d.png", character, level);
-  return Bullet::create(file);
-}
-
-// The character's heaviest shot.
-Bullet* heavyShot(int character) {
-  char file[32];
-  std::snprintf(file, sizeof file, "Ku%d_maxDam.png", character);
-  return Bullet::create(file);
-}
-
-}  // namespace
 
 void GameScene::ScheduleBulletPlayer(float) {
   // No fire once the story boss is dead, nor while the laser replaces it.
@@ -32,11 +13,8 @@ void GameScene::ScheduleBulletPlayer(float) {
   const eng::Vec2 p = player->getPosition();
 
   if (normalFire == 1) {
-    // From level 4 the centre shot is the heavy one; the sides follow at level 7.
-    auto side = [&] {
-      return L <= 3 ? levelShot(K, L) : L == 7 ? heavyShot(K) : levelShot(K, L - 3);
-    };
-    Bullet* centre = launchPlayerBullet(L <= 3 ? levelShot(K, L) : heavyShot(K), L + K, p, 0,
+    auto side = [&] { return Bullet::create(Bullet::sidePicture(K, L)); };
+    Bullet* centre = launchPlayerBullet(Bullet::create(Bullet::centrePicture(K, L)), L + K, p, 0,
                                         eng::Vec2(p.x, 900));
     const float w = centre->getContentSize().width;
     const eng::Vec2 left(p.x - w / 2, p.y - 20), right(p.x + w / 2, p.y - 20);
@@ -46,7 +24,7 @@ void GameScene::ScheduleBulletPlayer(float) {
     // Three straight heavy shots, then two pairs of angled ones; the left ones
     // hit harder than the right.
     for (int i = 0; i < 3; ++i) {
-      Bullet* b = heavyShot(K);
+      Bullet* b = Bullet::create(Bullet::heavyPicture(K));
       const float w = b->getContentSize().width;
       const eng::Vec2 start = i == 0   ? eng::Vec2(p.x - w / 2, p.y)
                               : i == 1 ? eng::Vec2(p.x, p.y + 50)
@@ -56,8 +34,10 @@ void GameScene::ScheduleBulletPlayer(float) {
     for (int j = 1; j <= 2; ++j) {
       const float offset = 14.0f * static_cast<float>(j) + 20;
       const eng::Vec2 left(p.x - offset, p.y - 20), right(p.x + offset, p.y - 20);
-      launchPlayerBullet(levelShot(K, j), K + 10, left, 355, eng::Vec2(left.x - 50, 900));
-      launchPlayerBullet(levelShot(K, j), K + 7, right, 5, eng::Vec2(right.x + 50, 900));
+      launchPlayerBullet(Bullet::create(Bullet::levelPicture(K, j)), K + 10, left, 355,
+                         eng::Vec2(left.x - 50, 900));
+      launchPlayerBullet(Bullet::create(Bullet::levelPicture(K, j)), K + 7, right, 5,
+                         eng::Vec2(right.x + 50, 900));
     }
   }
 }

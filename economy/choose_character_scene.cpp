@@ -1,13 +1,12 @@
 #include "economy/choose_character_scene.h"
 
-#include <cstdio>
-
 #include "battle/bullet.h"
 #include "engine/action.h"
 #include "engine/label.h"
 #include "engine/progress_timer.h"
 #include "shell/button_sprite.h"
 #include "shell/coins.h"
+#include "shell/scene_support.h"
 #include "shell/scene_table.h"
 #include "shell/settings_keys.h"
 #include "shell/tavik_jni_helper.h"
@@ -20,18 +19,6 @@ const ChooseCharacterScene::Character kCharacters[3] = {
     {4, 110, 110, 180, 180, 20000, "shopBtn.png"},  // elephant
     {5, 130, 130, 200, 200, 30000, "muaKu3.png"},   // lion
 };
-
-std::string format(const char* pattern, int a) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, a);
-  return text;
-}
-
-std::string format(const char* pattern, int a, int b) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, a, b);
-  return text;
-}
 
 const Settings::BoolKey* lockKey(int k) {
   if (k == 2) return &Settings::elephantLocked;
@@ -54,17 +41,6 @@ eng::ProgressTimer* statBar(eng::Node* frame) {
 const ChooseCharacterScene::Character& ChooseCharacterScene::character(int k) {
   if (k < 1 || k > 3) k = 1;
   return kCharacters[k - 1];
-}
-
-std::string ChooseCharacterScene::centreBullet(int k, int level) {
-  if (level <= 3) return format("Ku%d_bullet%d.png", k, level);
-  return format("Ku%d_maxDam.png", k);
-}
-
-std::string ChooseCharacterScene::sideBullet(int k, int level) {
-  if (level <= 3) return format("Ku%d_bullet%d.png", k, level);
-  if (level < kMaxLevel) return format("Ku%d_bullet%d.png", k, level - 3);
-  return format("Ku%d_maxDam.png", k);
 }
 
 ChooseCharacterScene* ChooseCharacterScene::scene(int mapNumber) {
@@ -238,13 +214,13 @@ bool ChooseCharacterScene::isLocked(int k) const {
 }
 
 void ChooseCharacterScene::initCharacter(int k) {
-  portrait_->setTexture(format("Ku%d.png", k));
-  currentPreview_->setTexture(format("Ku_bottom%d.png", k));
-  nextPreview_->setTexture(format("Ku_bottom%d.png", k));
+  portrait_->setTexture(SceneSupport::format("Ku%d.png", k));
+  currentPreview_->setTexture(SceneSupport::format("Ku_bottom%d.png", k));
+  nextPreview_->setTexture(SceneSupport::format("Ku_bottom%d.png", k));
 
   int level = Settings::characterLevel(k).get();
-  upgradePriceLabel_->setString(format("%d", upgradePrice(level)));
-  levelLabel_->setString(format("%d", level));
+  upgradePriceLabel_->setString(SceneSupport::format("%d", upgradePrice(level)));
+  levelLabel_->setString(SceneSupport::format("%d", level));
 
   const Character& c = character(k);
   attackBar_->setPercentage(100.0f * static_cast<float>(10 * level + c.attackBase) / c.attackMax);
@@ -271,7 +247,7 @@ void ChooseCharacterScene::SetBullet(int slot, int level) {
   const float w = size.width;
   const float h = size.height;
 
-  Bullet* centre = Bullet::create(centreBullet(shownCharacter_, level));
+  Bullet* centre = Bullet::create(Bullet::centrePicture(shownCharacter_, level));
   centre->setScale(0.7f);
   centre->setPosition(w / 2, h / 2);
   parent->addChild(centre, -1);
@@ -279,7 +255,7 @@ void ChooseCharacterScene::SetBullet(int slot, int level) {
                                           eng::RemoveSelf::create()));
 
   const float b = centre->getContentSize().width * centre->getScale();
-  const std::string side = sideBullet(shownCharacter_, level);
+  const std::string side = Bullet::sidePicture(shownCharacter_, level);
   for (int i = 1; i <= 2; ++i) {
     Bullet* bullet = Bullet::create(side);
     bullet->setScale(0.7f);

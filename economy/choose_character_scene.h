@@ -31,9 +31,6 @@ class ChooseCharacterScene : public EGScene {
   static const Character& character(int k);
   // Coins to go from `level` to the next one.
   static int upgradePrice(int level) { return 500 * level + 2000; }
-  // The preview's centre and side bullet pictures of character k at `level`.
-  static std::string centreBullet(int k, int level);
-  static std::string sideBullet(int k, int level);
 
   static ChooseCharacterScene* scene(int mapNumber);
   const char* className() const override { return "ChooseCharacterScene"; }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "engine/progress_timer.h"
 #include "shell/coins.h"
 #include "shell/eg_support.h"
+#include "shell/scene_support.h"
 #include "shell/tp_sprite.h"
 
 namespace {
@@ -28,12 +28,6 @@ constexpr float kEffectSeconds = 8.0f;
 // The marks of a coin (node tag) and an item (type code) the magnet holds.
 constexpr int kHeldCoin = 1;
 constexpr int kHeldItem = 10;
-
-std::string formatted(const char* pattern, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, pattern, n);
-  return name;
-}
 
 // lrand48() % span + offset, or the centre column where the span is empty (a
 // picture as wide as the field it is placed in). The draw is made either way,
@@ -115,7 +109,7 @@ void GameScene::scheduleItems(float) {
 
 void GameScene::releaseItem() {
   const int kind = static_cast<int>(lrand48() % 4);
-  auto* item = TPSprite::create(formatted("item%d.png", kind));
+  auto* item = TPSprite::create(SceneSupport::format("item%d.png", kind));
   item->setName("item");
   item->setTag(kind);
   items.push_back(item);

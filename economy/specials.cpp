@@ -1,5 +1,4 @@
 // The bomb and the laser, and the in-battle buy-item box.
-#include <cstdio>
 #include <string>
 
 #include "battle/game_scene.h"
@@ -7,6 +6,7 @@
 #include "engine/action.h"
 #include "engine/label.h"
 #include "shell/coins.h"
+#include "shell/scene_support.h"
 #include "shell/settings_keys.h"
 #include "shell/tavik_jni_helper.h"
 #include "shell/tp_sprite.h"
@@ -19,12 +19,6 @@ constexpr int kBuyBombTag = 1;
 constexpr float kLaserSeconds = 8.0f;
 // The character's pending return to its usual picture after a laser.
 constexpr int kPictureRestoreTag = 10;
-
-std::string formatted(const char* pattern, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, pattern, n);
-  return name;
-}
 
 // The beam, the shield and the ring sit 20 units above the character's centre,
 // whichever picture it shows.
@@ -99,9 +93,9 @@ void GameScene::itemRightClicked() {
   laserCountLabel->setString(Coins::format(n - 1));
 
   player->stopActionByTag(kPictureRestoreTag);
-  player->setTexture(formatted("Ku_bottom%dA.png", character));
+  player->setTexture(SceneSupport::format("Ku_bottom%dA.png", character));
   placeOnCharacter(*this);
-  const std::string usual = formatted("Ku_bottom%d.png", character);
+  const std::string usual = SceneSupport::format("Ku_bottom%d.png", character);
   auto* restore = eng::Sequence::create(eng::DelayTime::create(kLaserSeconds),
                                         eng::CallFunc::create([this, usual] {
                                           player->setTexture(usual);

@@ -1,5 +1,6 @@
 #include "shell/scene_support.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "engine/action.h"
@@ -27,6 +28,18 @@ eng::EventListenerKeyboard* listenForBackKey(eng::Node* scene, std::function<voi
   return listenForKeyRelease(scene, [onBack = std::move(onBack)](eng::KeyCode code, eng::Event*) {
     if (code == eng::KeyCode::KEY_BACK) onBack();
   });
+}
+
+std::string format(const char* pattern, int a) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, a);
+  return text;
+}
+
+std::string format(const char* pattern, int a, int b) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, a, b);
+  return text;
 }
 
 nlohmann::ordered_json nodeField(const eng::Node* node) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <string>
 
 #include "engine/event.h"
 
@@ -25,6 +26,11 @@ eng::EventListenerKeyboard* listenForKeyRelease(
 // Release of the back key runs `onBack`; other keys are ignored. The listener
 // is tied to `scene` and goes with it.
 eng::EventListenerKeyboard* listenForBackKey(eng::Node* scene, std::function<void()> onBack);
+
+// A file name or key made from a printf pattern with one or two numbers, as
+// "nen%d.jpg" or "Ku%d_bullet%d.png".
+std::string format(const char* pattern, int a);
+std::string format(const char* pattern, int a, int b);
 
 // A node field as the harness dump shows it: the node's class, or null.
 nlohmann::ordered_json nodeField(const eng::Node* node);

@@ -1,3 +1,4 @@
+#include "battle/bullet.h"
 #include "economy/choose_character_scene.h"
 
 #include <gtest/gtest.h>
@@ -199,8 +200,8 @@ TEST_F(CharacterSceneTest, PreviewPicturesFollowTheLevel) {
       {7, "Ku2_maxDam.png", "Ku2_maxDam.png"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChooseCharacterScene::centreBullet(2, c.level), c.centre) << c.level;
-    EXPECT_EQ(ChooseCharacterScene::sideBullet(2, c.level), c.side) << c.level;
+    EXPECT_EQ(Bullet::centrePicture(2, c.level), c.centre) << c.level;
+    EXPECT_EQ(Bullet::sidePicture(2, c.level), c.side) << c.level;
   }
 }
 
