@@ -1,4 +1,3 @@
-#include "battle/bullet.h"
 #include "economy/choose_character_scene.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 
 #include "../shell/game_test_support.h"
 #include "../shell/stand_in_scenes.h"
+#include "battle/bullet.h"
 #include "engine/label.h"
 #include "engine/progress_timer.h"
 #include "shell/button_sprite.h"
