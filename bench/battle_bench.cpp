@@ -30,6 +30,7 @@
 #include "engine/texture.h"
 #include "engine/view.h"
 #include "heavy_battle.h"
+#include "ratios.h"
 #include "shell/tp_sprite.h"
 
 namespace {
@@ -329,29 +330,10 @@ void BM_Accelerated_Direct(benchmark::State& state) {
   SDL_DestroyRenderer(r);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-          run.aggregate_name == "median") {
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
+  bench::initialiseInterleaved(argc, argv);
 
   eng::Director* d = eng::Director::getInstance();
   d->setOpenGLView(eng::View::createHeadless(eng::Size(kW, kH)));
@@ -365,29 +347,17 @@ int main(int argc, char** argv) {
       g_battle->monsters.size(), g_battle->playerBullets.size(), g_battle->enemyBullets.size(),
       g_battle->coins.size(), g_battle->items.size(), captured().quads.size());
 
-  auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, fn)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(9)
-        ->ReportAggregatesOnly(true);
-  };
+  auto add = bench::addRepeated;
   // The draw benches come first and see the frame as it was captured; the
   // update benches then move the battle on.
   add("software/engine", BM_Software_Engine);
   add("software/direct", BM_Software_Direct);
-  const bool display = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) &&
-                       SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (display) {
-    g_window = SDL_CreateWindow("battle bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                kW, kH, 0);
-  }
+  g_window = bench::openWindowIfDisplay("battle bench", kW, kH);
   if (g_window) {
     add("accelerated/engine", BM_Accelerated_Engine);
     add("accelerated/direct", BM_Accelerated_Direct);
-  } else {
-    std::printf("no display: the accelerated renderer is not measured\n");
   }
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   // The update runs after, on its own: it moves the battle on.
@@ -397,21 +367,9 @@ int main(int argc, char** argv) {
   add("update/bare-same-tests", BM_Bare_SameTests);
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  struct Goal {
-    const char* a;
-    const char* b;
-    double most;
-  };
-  for (const Goal& g :
-       {Goal{"update/battle", "update/bare", 2.5}, Goal{"software/engine", "software/direct", 1.3},
-        Goal{"accelerated/engine", "accelerated/direct", 1.3}}) {
-    auto e = reporter.times.find(g.a);
-    auto o = reporter.times.find(g.b);
-    if (e == reporter.times.end() || o == reporter.times.end() || o->second <= 0) continue;
-    const double ratio = e->second / o->second;
-    std::printf("%s / %s = %.2f (goal <= %.2f)%s\n", g.a, g.b, ratio, g.most,
-                ratio <= g.most ? "" : "  OVER");
-  }
+  reporter.printRatio("update/battle", "update/bare", 2.5);
+  reporter.printRatio("software/engine", "software/direct", 1.3);
+  reporter.printRatio("accelerated/engine", "accelerated/direct", 1.3);
   d->reset();
   eng::AutoreleasePool::drain();
   eng::View::destroyAll();

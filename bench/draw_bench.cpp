@@ -23,6 +23,7 @@
 #include "engine/scene.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/texture.h"
+#include "ratios.h"
 
 namespace {
 
@@ -250,66 +251,24 @@ void BM_Accelerated_Direct(benchmark::State& state) {
   SDL_DestroyRenderer(r);
 }
 
-// Notes each benchmark's median time per frame so main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-          run.aggregate_name == "median") {
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Interleave the repetitions of the benchmarks so that a change in machine
-  // load hits the engine and the direct runs alike.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
+  bench::initialiseInterleaved(argc, argv);
   scene();
-  // Repeated, and compared by medians: the software frames are long enough for
-  // a busy machine to move single runs by tens of percent.
-  auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, fn)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(9)
-        ->ReportAggregatesOnly(true);
-  };
+  auto add = bench::addRepeated;
   add("engine/tree-only", BM_Engine_TreeOnly);
   add("software/engine", BM_Software_Engine);
   add("software/direct", BM_Software_Direct);
-  const bool display = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) &&
-                       SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (display) {
-    g_window =
-        SDL_CreateWindow("draw bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kW, kH, 0);
-  }
+  g_window = bench::openWindowIfDisplay("draw bench", kW, kH);
   if (g_window) {
     add("accelerated/engine", BM_Accelerated_Engine);
     add("accelerated/direct", BM_Accelerated_Direct);
-  } else {
-    std::printf("no display: the accelerated renderer is not measured\n");
   }
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* kind : {"software", "accelerated"}) {
-    auto e = reporter.times.find(std::string(kind) + "/engine");
-    auto d = reporter.times.find(std::string(kind) + "/direct");
-    if (e == reporter.times.end() || d == reporter.times.end() || d->second <= 0) continue;
-    const double ratio = e->second / d->second;
-    std::printf("%s: engine / direct = %.2f (goal <= 1.30)%s\n", kind, ratio,
-                ratio <= 1.3 ? "" : "  OVER");
-  }
+  reporter.printRatio("software/engine", "software/direct", 1.3);
+  reporter.printRatio("accelerated/engine", "accelerated/direct", 1.3);
   scene().root = RefPtr<Node>();
   AutoreleasePool::drain();
   if (g_window) SDL_DestroyWindow(g_window);
