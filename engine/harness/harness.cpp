@@ -106,6 +106,17 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
   return true;
 }
 
+// The first node whose name or picture file is `name`: a parent before its
+// children, siblings in draw order (so a sprite comes before a shadow drawn
+// behind it from the same picture).
+Node* findNode(Node* n, const std::string& name) {
+  if (n->getName() == name || n->pictureName() == name) return n;
+  for (Node* c : n->getChildrenInDrawOrder()) {
+    if (Node* found = findNode(c, name)) return found;
+  }
+  return nullptr;
+}
+
 bool visibleWithAncestors(const Node* n) {
   for (; n; n = n->getParent())
     if (!n->isVisible()) return false;
@@ -427,7 +438,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     srand48(static_cast<long>(n));
   } else if (cmd == "dump") {
     // "dump fields" leaves the tree out; "dump node NAME" gives only the subtree
-    // of the first node of that name in draw order (null if there is none).
+    // of the first node whose name or picture file is NAME (null if none).
     const bool whole = args == 0;
     const bool fieldsOnly = args == 1 && w[1] == "fields";
     const bool oneNode = args == 2 && w[1] == "node";
@@ -443,12 +454,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     }
     if (!fieldsOnly) {
       Node* top = scene;
-      if (scene && oneNode) {
-        top = nullptr;
-        scene->visitInDrawOrder([&](Node* n) {
-          if (!top && n->getName() == w[2]) top = n;
-        });
-      }
+      if (scene && oneNode) top = findNode(scene, w[2]);
       Json root = nullptr;
       if (top) top->describe(root);
       j[oneNode ? "node" : "root"] = std::move(root);

@@ -218,9 +218,12 @@ TEST_F(HarnessTest, TouchesKeysAndPressesReachTheScene) {
 }
 
 TEST_F(HarnessTest, DumpCanLeaveTheTreeOutOrShowOneNode) {
-  ASSERT_EQ(run("dump fields\ndump node mover\ndump node nothing-by-this-name\n"), 0) << err_;
+  ASSERT_EQ(run("dump fields\ndump node mover\ndump node nothing-by-this-name\n"
+                "dump node card_ship.png\n"),
+            0)
+      << err_;
   std::vector<Json> l = lines();
-  ASSERT_EQ(l.size(), 3u);
+  ASSERT_EQ(l.size(), 4u);
   EXPECT_EQ(l[0]["scene"], "TestCardScene");
   EXPECT_TRUE(l[0].contains("fields"));
   EXPECT_FALSE(l[0].contains("root"));
@@ -228,6 +231,10 @@ TEST_F(HarnessTest, DumpCanLeaveTheTreeOutOrShowOneNode) {
   EXPECT_EQ(l[1]["node"]["name"], "mover");
   EXPECT_EQ(l[1]["node"]["class"], "Sprite");
   EXPECT_TRUE(l[2]["node"].is_null());
+  // By picture file too: the first of the nodes showing it (the mover shows it
+  // as well, further in front).
+  EXPECT_EQ(l[3]["node"]["name"], "spinner");
+  EXPECT_EQ(l[3]["node"]["picture"], "card_ship.png");
 }
 
 TEST_F(HarnessTest, PressFindsTheFrontMostVisibleButton) {
