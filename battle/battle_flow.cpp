@@ -111,6 +111,10 @@ void GameScene::onBackPressed() {
 }
 
 void GameScene::overGame() {
+  // A battle is lost once. Enemy bullets guard against a second defeat with the
+  // 10000 hit points; two rockets in one frame have no such guard, and a second
+  // call would sound the defeat again and send the score to the board twice.
+  if (defeatPanel->isVisible() || gameOverPanel->isVisible()) return;
   Settings::userCoint.set(Coins::parse(coinLabel->getString()));
   // The scene's listeners stay paused too: no back key, no drag until a rebirth.
   pause();

@@ -85,9 +85,10 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
   return it == perTarget_.end() ? 0 : it->second;
 }
 
-void ActionManager::update(double dt) {
-  if (inPass_) return;
+bool ActionManager::update(double dt) {
+  if (inPass_) return false;
   inPass_ = true;
+  bool stepped = false;
   // Actions run from inside this pass (call-backs) start with the next one.
   const size_t n = entries_.size();
   for (size_t i = 0; i < n; ++i) {
@@ -99,10 +100,12 @@ void ActionManager::update(double dt) {
       e.action->startWithTarget(e.target);
     }
     const double left = e.action->step(dt);
+    stepped = true;
     if (left >= 0 && !entries_[i].dead) kill(i);
   }
   inPass_ = false;
   if (dirty_) compact();
+  return stepped;
 }
 
 void ActionManager::removeAll() {

@@ -31,8 +31,9 @@ class ActionManager {
   // Running actions of all nodes.
   size_t size() const { return live_; }
 
-  // One pass: every action run before this call advances by dt.
-  void update(double dt);
+  // One pass: every action run before this call advances by dt. True if any
+  // action stepped.
+  bool update(double dt);
   void removeAll();
 
  private:

@@ -24,7 +24,10 @@ Director::Director()
 
 Director::~Director() = default;
 
-void Director::setOpenGLView(View* view) { view_ = view; }
+void Director::setOpenGLView(View* view) {
+  view_ = view;
+  frameChanged_ = true;
+}
 
 Renderer* Director::getRenderer() const { return view_ ? view_->getRenderer() : nullptr; }
 
@@ -40,6 +43,7 @@ void Director::runWithScene(Scene* scene) {
   if (!scene) return;
   next_ = RefPtr<Scene>(scene);
   setNextScene();
+  frameChanged_ = true;
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -89,13 +93,20 @@ void Director::setNextScene() {
   next->onEnter();
 }
 
-void Director::step() {
+bool Director::runPostedWork() {
   std::vector<std::function<void()>> work;
   {
     std::lock_guard<std::mutex> lock(postedMutex_);
     work.swap(posted_);
   }
   for (auto& fn : work) fn();
+  if (work.empty()) return false;
+  frameChanged_ = true;
+  return true;
+}
+
+void Director::step() {
+  runPostedWork();
 
   if (!animating_) {
     for (const QueuedInput& q : input_) applyHeld(q);
@@ -105,13 +116,24 @@ void Director::step() {
   }
 
   // A scene given between two steps runs from this one.
+  bool changed = !input_.empty() || next_;
   if (next_) setNextScene();
   deliverInput();
-  actions_->update(kFrameTimeD);
-  scheduler_->update(kFrameTimeD);
-  if (next_) setNextScene();
+  changed |= actions_->update(kFrameTimeD);
+  changed |= scheduler_->update(kFrameTimeD);
+  if (next_) {
+    setNextScene();
+    changed = true;
+  }
   ++frames_;
+  if (changed) frameChanged_ = true;
   AutoreleasePool::drain();
+}
+
+bool Director::takeFrameChanged() {
+  const bool changed = frameChanged_;
+  frameChanged_ = false;
+  return changed;
 }
 
 void Director::deliverInput() {
@@ -239,6 +261,7 @@ void Director::runOnMainThread(std::function<void()> fn) {
 }
 
 void Director::reset() {
+  frameChanged_ = true;
   next_.reset();
   RefPtr<Scene> old = std::move(running_);
   if (old) {

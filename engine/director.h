@@ -50,8 +50,19 @@ class Director {
   bool isAnimating() const { return animating_; }
 
   // One fixed step: posted work, queued input, then actions, per-frame updates
-  // and timers, then the release pool. Does not draw.
+  // and timers, then the release pool. Does not draw. While the loop is
+  // stopped only the posted work runs.
   void step();
+  // Only the work posted from other threads; true if there was any.
+  bool runPostedWork();
+  // Whether anything that can change the drawn frame happened since the last
+  // call: posted work, input, a scene given or replaced, an action stepped, a
+  // per-frame update or a timer ran, a new view. Clears it. A window loop that
+  // draws only then skips the frames of a still screen.
+  bool takeFrameChanged();
+  // Something outside the steps changed the frame (the window was exposed or
+  // resized).
+  void markFrameChanged() { frameChanged_ = true; }
   // Draws the running scene into the view's renderer and presents it.
   void drawScene();
   // Draws the running scene into `renderer` (used for screenshots).
@@ -90,6 +101,7 @@ class Director {
   RefPtr<Scene> running_;
   RefPtr<Scene> next_;
   bool animating_ = true;
+  bool frameChanged_ = true;
   uint64_t frames_ = 0;
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<ActionManager> actions_;

@@ -102,12 +102,13 @@ void Scheduler::unscheduleAllForTarget(Node* target) {
   compactIfIdle();
 }
 
-void Scheduler::runTimer(Timer& t, double dt) {
+bool Scheduler::runTimer(Timer& t, double dt) {
   t.elapsed += dt;
+  bool ran = false;
   for (;;) {
     const bool first = t.fired == 0 && t.delay > 0;
     const double due = first ? t.delay : t.interval;
-    if (!spanReached(t.elapsed, due)) return;
+    if (!spanReached(t.elapsed, due)) return ran;
     // Reached within rounding counts as reached; the shortfall is not owed
     // to the next interval, or a 1/60 s timer given as a float would slip.
     t.elapsed = std::max(0.0, t.elapsed - due);
@@ -116,18 +117,20 @@ void Scheduler::runTimer(Timer& t, double dt) {
     // call-back sees it unscheduled and may schedule the key again.
     if (t.repeat != kRepeatForever && t.fired > t.repeat) killTimer(t);
     t.fn(static_cast<float>(due > 0 ? due : dt));
-    if (t.dead) return;
+    ran = true;
+    if (t.dead) return true;
     // An interval of 0 fires once a pass.
     if (t.interval <= 0) {
       t.elapsed = 0;
-      return;
+      return true;
     }
   }
 }
 
-void Scheduler::update(double dt) {
-  if (inPass_) return;
+bool Scheduler::update(double dt) {
+  if (inPass_) return false;
   inPass_ = true;
+  bool ran = false;
   const float fdt = static_cast<float>(dt);
   // Entries added during a pass wait for the next one.
   const size_t nu = updaters_.size();
@@ -135,15 +138,17 @@ void Scheduler::update(double dt) {
     const Updater u = updaters_[i];
     if (u.dead || !u.target->isActive()) continue;
     u.target->update(fdt);
+    ran = true;
   }
   const size_t nt = timers_.size();
   for (size_t i = 0; i < nt; ++i) {
     Timer& t = *timers_[i];
     if (t.dead || !t.target->isActive()) continue;
-    runTimer(t, dt);
+    ran |= runTimer(t, dt);
   }
   inPass_ = false;
   if (dirty_) compact();
+  return ran;
 }
 
 void Scheduler::removeAll() {

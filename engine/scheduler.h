@@ -45,8 +45,8 @@ class Scheduler {
   // Timers and the per-frame update of the node.
   void unscheduleAllForTarget(Node* target);
 
-  // One pass: updates, then timers.
-  void update(double dt);
+  // One pass: updates, then timers. True if any call-back ran.
+  bool update(double dt);
   void removeAll();
 
   size_t timerCount() const { return liveTimers_; }
@@ -75,7 +75,8 @@ class Scheduler {
 
   void killTimer(Timer& t);
   void killUpdater(Updater& u);
-  void runTimer(Timer& t, double dt);
+  // True if the call-back ran.
+  bool runTimer(Timer& t, double dt);
   void compactIfIdle();
   void compact();
 

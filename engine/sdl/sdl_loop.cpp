@@ -1,7 +1,11 @@
 // The desktop main loop. The game always advances in steps of exactly 1/60 s;
 // real time only decides how many of those steps are due, so the game runs at
-// the same speed on a 60 Hz, a 144 Hz or an unsynchronised display.
+// the same speed on a 60 Hz, a 144 Hz or an unsynchronised display. A frame is
+// drawn only when something could have changed it, and in the background
+// nothing runs but the work other threads post.
 #include <SDL.h>
+
+#include <cmath>
 
 #include "engine/director.h"
 #include "engine/sdl/sdl_view.h"
@@ -12,18 +16,44 @@ namespace {
 // After a stall (a dragged window, a slow machine) run at most this many steps
 // at once and let the rest of the lost time go, instead of racing to catch up.
 constexpr int kMaxCatchUpSteps = 5;
+
+// How long the loop naps between looks at the window while in the background.
+constexpr Uint32 kBackgroundNapMs = 100;
+
+// Hands the event to the view; false on quit. Anything the window went
+// through (exposed, resized, shown) may need the frame drawn again.
+bool handle(SdlView& view, const SDL_Event& e, WindowLoopStats* stats) {
+  if (e.type == SDL_WINDOWEVENT) Director::getInstance()->markFrameChanged();
+  if (stats) ++stats->events;
+  return view.handleEvent(e);
+}
+
 }  // namespace
 
-int runWindowLoop(SdlView& view) {
+int runWindowLoop(SdlView& view, WindowLoopStats* stats) {
   Director* director = Director::getInstance();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
   double pending = 0;  // real time not yet turned into steps
+  director->markFrameChanged();
 
   for (;;) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
-      if (!view.handleEvent(e)) return 0;
+      if (!handle(view, e, stats)) return 0;
+
+    if (view.isInBackground()) {
+      // Nothing is ticked or drawn; only work other threads posted (a
+      // purchase result) runs, so that it is not lost if the game is closed
+      // from the background. SDL's own wait would poll every millisecond
+      // while gamepads are open; a nap costs nothing.
+      director->runPostedWork();
+      SDL_Delay(kBackgroundNapMs);
+      // The time away is not owed to the game.
+      last = SDL_GetPerformanceCounter();
+      pending = 0;
+      continue;
+    }
 
     Uint64 now = SDL_GetPerformanceCounter();
     pending += static_cast<double>(now - last) / freq;
@@ -36,16 +66,20 @@ int runWindowLoop(SdlView& view) {
       ++steps;
     }
     if (pending >= Director::kFrameTimeD) pending = 0;
+    if (stats) stats->steps += steps;
 
-    if (steps > 0 && !view.isInBackground()) {
+    if (steps > 0 && director->takeFrameChanged()) {
       director->drawScene();
-    } else {
-      // Sleep until the next step is due, waking early for input.
-      int ms = static_cast<int>((Director::kFrameTimeD - pending) * 1000.0);
-      if (view.isInBackground() && ms < 1) ms = 1;
-      if (ms >= 1 && SDL_WaitEventTimeout(&e, ms))
-        if (!view.handleEvent(e)) return 0;
+      if (stats) ++stats->draws;
+      continue;
     }
+    // Sleep until the next step is due. Input waits in SDL's queue meanwhile;
+    // the game takes it at a step anyway. (SDL's timed wait would poll every
+    // millisecond while gamepads are open.)
+    // Rounded up: waking a little late costs nothing, spinning until the
+    // step is due would.
+    const double ms = std::ceil((Director::kFrameTimeD - pending) * 1000.0);
+    if (ms >= 1) SDL_Delay(static_cast<Uint32>(ms));
   }
 }
 

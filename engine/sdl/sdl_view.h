@@ -55,8 +55,17 @@ class SdlView : public View {
 // `opened` (if set). SDL's video must be initialised.
 void useSdlWindows(std::function<void(SdlView&)> opened = nullptr);
 
+// What a run of the window loop did (tests and benches).
+struct WindowLoopStats {
+  long long steps = 0;
+  long long draws = 0;
+  long long events = 0;
+};
+
 // Runs the window at 60 fixed steps a second until it is closed. Real time is
-// read here and only here, to decide how many steps to run.
-int runWindowLoop(SdlView& view);
+// read here and only here, to decide how many steps to run. A frame is drawn
+// after steps that could have changed it; in the background the loop sleeps
+// until the window returns or another thread posts work.
+int runWindowLoop(SdlView& view, WindowLoopStats* stats = nullptr);
 
 }  // namespace eng

@@ -485,4 +485,24 @@ TEST_F(ItemsTest, RocketCostsAHundredHitPointsThroughTheShield) {
   }
 }
 
+TEST_F(ItemsTest, TwoFatalRocketsInOneFrameLoseTheBattleOnce) {
+  for (bool story : {true, false}) {
+    start(2, story);
+    DesktopHost::shared()->clear();
+    scene->player->setBlood(100);
+    for (float x : {230.0f, 250.0f}) {
+      auto* rocket = TPSprite::create("rocket1.png");
+      rocket->setPosition(x, 220);
+      scene->addChild(rocket);
+      scene->rockets.push_back(rocket);
+    }
+    scene->itemStep();
+    EXPECT_TRUE(scene->rockets.empty());
+    EXPECT_EQ(countAudio("playEffect", "overGame.mp3"), 1) << story;
+    int boards = 0;
+    for (const auto& call : hostCalls()) boards += call["call"] == "insertTop";
+    EXPECT_EQ(boards, story ? 0 : 1);
+  }
+}
+
 }  // namespace

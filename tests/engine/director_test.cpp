@@ -186,3 +186,74 @@ TEST_F(DirectorTest, ResetDropsScenesTimersActionsListenersAndInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// Steps `n` frames and counts those after which the frame may have changed.
+int changedFrames(int n) {
+  int changed = 0;
+  for (int i = 0; i < n; ++i) {
+    Director::getInstance()->step();
+    if (Director::getInstance()->takeFrameChanged()) ++changed;
+  }
+  return changed;
+}
+
+}  // namespace
+
+// A window loop draws only after steps that could have changed the frame: a
+// still scene costs one frame, anything that moves or reacts costs its steps.
+TEST_F(DirectorTest, TellsWhenAStepCouldHaveChangedTheFrame) {
+  Node* sprite = Node::create();
+  scene_->addChild(sprite);
+  RefPtr<Scene> keep(scene_);  // the last case replaces it
+  frames(1);
+  director()->takeFrameChanged();
+  EXPECT_EQ(changedFrames(30), 0) << "a still scene";
+
+  // A paused action moves nothing; a stopped loop ticks nothing, but work
+  // posted to it still runs.
+  sprite->runAction(MoveBy::create(1.0f, Vec2(10, 0)));
+  sprite->pause();
+  EXPECT_EQ(changedFrames(10), 0);
+  sprite->resume();
+  director()->stopAnimation();
+  EXPECT_EQ(changedFrames(10), 0);
+  director()->runOnMainThread([] {});
+  EXPECT_EQ(changedFrames(10), 1);
+  director()->startAnimation();
+  EXPECT_EQ(changedFrames(10), 10);
+  sprite->stopAllActions();
+  changedFrames(1);
+
+  struct Case {
+    const char* what;
+    std::function<void()> start;
+    int frames;
+    int changed;
+  };
+  const Case cases[] = {
+      {"an action for 0.25 s", [&] { sprite->runAction(MoveBy::create(0.25f, Vec2(10, 0))); }, 30,
+       15},
+      {"a timer every 0.25 s", [&] { sprite->schedule([](float) {}, 0.25f, "quarter"); }, 30, 2},
+      {"a per-frame update", [&] { scene_->scheduleUpdate(); }, 10, 10},
+      {"a touch", [&] { director()->queueTouch(TouchPhase::Began, 0, Vec2(1, 1)); }, 10, 1},
+      {"a key", [&] { director()->queueKey(KeyCode::KEY_BACK, false); }, 10, 1},
+      {"work from another thread",
+       [&] { std::thread([&] { director()->runOnMainThread([] {}); }).join(); }, 10, 1},
+      {"a new scene", [&] { director()->replaceScene(Scene::create()); }, 10, 1},
+  };
+  for (const Case& c : cases) {
+    c.start();
+    EXPECT_EQ(changedFrames(c.frames), c.changed) << c.what;
+    sprite->stopAllActions();
+    sprite->unscheduleAllCallbacks();
+    scene_->unscheduleUpdate();
+    changedFrames(1);
+    EXPECT_EQ(changedFrames(5), 0) << "after " << c.what;
+  }
+
+  director()->markFrameChanged();
+  EXPECT_TRUE(director()->takeFrameChanged());
+  EXPECT_FALSE(director()->takeFrameChanged());
+}

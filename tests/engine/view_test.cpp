@@ -7,14 +7,18 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
+#include "engine/action.h"
 #include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/harness/test_card.h"
 #include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
 #include "engine/texture.h"
 
 using Json = nlohmann::ordered_json;
@@ -288,4 +292,73 @@ TEST_F(SdlViewTest, TheIconIsAPngFromMemory) {
   }
   EXPECT_TRUE(view_->setIcon(png.data(), png.size()));
   EXPECT_TRUE(view_->hasIcon());
+}
+
+namespace {
+
+// Quits the window loop from inside it, after `seconds` of game time.
+void quitAfter(eng::Node* node, float seconds) {
+  node->scheduleOnce(
+      [](float) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      },
+      seconds, "quit");
+}
+
+}  // namespace
+
+// A still screen is drawn once, not sixty times a second; a moving one after
+// every round of steps.
+TEST_F(SdlViewTest, TheLoopDrawsOnlyWhatCouldHaveChanged) {
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  eng::Scene* still = eng::Scene::create();
+  still->addChild(eng::Sprite::create("card_ship.png"));
+  eng::Director::getInstance()->replaceScene(still);
+  quitAfter(still, 0.5f);
+  eng::WindowLoopStats stats;
+  EXPECT_EQ(eng::runWindowLoop(*view_, &stats), 0);
+  EXPECT_GE(stats.steps, 30);
+  // The first frame, the new scene's, and the one where the quit timer ran.
+  EXPECT_LE(stats.draws, 3) << stats.steps << " steps";
+
+  eng::Scene* moving = eng::Scene::create();
+  auto* ship = eng::Sprite::create("card_ship.png");
+  moving->addChild(ship);
+  ship->runAction(eng::RepeatForever::create(eng::RotateBy::create(1.0f, 360)));
+  eng::Director::getInstance()->replaceScene(moving);
+  quitAfter(moving, 0.5f);
+  stats = eng::WindowLoopStats();
+  EXPECT_EQ(eng::runWindowLoop(*view_, &stats), 0);
+  EXPECT_GE(stats.steps, 30);
+  // At most five steps are run at once before a frame is drawn.
+  EXPECT_GE(stats.draws * 5, stats.steps);
+}
+
+// In the background nothing is ticked or drawn; work another thread posts (a
+// purchase result) still runs, so that closing the game then loses nothing.
+TEST_F(SdlViewTest, TheLoopSleepsInTheBackground) {
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  CountingApp app;
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  ASSERT_TRUE(view_->isInBackground());
+  auto* d = eng::Director::getInstance();
+  const uint64_t framesBefore = d->getTotalFrames();
+  bool ran = false;
+  std::thread host([&] {
+    d->runOnMainThread([&] {
+      ran = true;
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    });
+  });
+  host.join();
+  eng::WindowLoopStats stats;
+  EXPECT_EQ(eng::runWindowLoop(*view_, &stats), 0);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(stats.steps, 0);
+  EXPECT_EQ(stats.draws, 0);
+  EXPECT_EQ(d->getTotalFrames(), framesBefore);
 }
