@@ -10,7 +10,7 @@ get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 # Layer: the folders it may include from, itself first.
 set(LAYERS engine engine/sdl engine/headless engine/harness engine/runner
-  shell battle enemies economy menus game)
+  shell battle enemies economy menus autopilot game)
 set(ALLOW_engine engine)
 set(ALLOW_engine/sdl engine/sdl engine)
 set(ALLOW_engine/headless engine/headless engine/sdl engine)
@@ -22,7 +22,8 @@ set(ALLOW_battle ${BATTLE_LAYER})
 set(ALLOW_enemies ${BATTLE_LAYER})
 set(ALLOW_economy ${BATTLE_LAYER})
 set(ALLOW_menus menus shell engine)
-set(ALLOW_game game menus ${BATTLE_LAYER} engine/runner engine/harness engine/headless
+set(ALLOW_autopilot autopilot menus ${BATTLE_LAYER})
+set(ALLOW_game game autopilot menus ${BATTLE_LAYER} engine/runner engine/harness engine/headless
   engine/sdl)
 
 # The layer a path (relative to ROOT) belongs to, or "" for none.
@@ -35,7 +36,7 @@ function(layer_of rel out)
   elseif(rel MATCHES "^engine/")
     # A new engine folder nobody has placed yet: its own layer, which nothing may include.
     string(REGEX REPLACE "^(engine/[^/]+)/.*" "\\1" found "${rel}")
-  elseif(rel MATCHES "^(shell|battle|enemies|economy|menus|game)/")
+  elseif(rel MATCHES "^(shell|battle|enemies|economy|menus|autopilot|game)/")
     set(found ${CMAKE_MATCH_1})
   elseif(rel MATCHES "^[^/]+/")
     # Another folder of the project (tests, bench, tools): no layer may use it.
@@ -45,7 +46,7 @@ function(layer_of rel out)
 endfunction()
 
 set(sources)
-foreach(dir engine shell battle enemies economy menus game)
+foreach(dir engine shell battle enemies economy menus autopilot game)
   file(GLOB_RECURSE part LIST_DIRECTORIES false RELATIVE "${ROOT}"
     "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.hpp" "${ROOT}/${dir}/*.cpp" "${ROOT}/${dir}/*.cc")
   list(APPEND sources ${part})

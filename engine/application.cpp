@@ -4,7 +4,11 @@ namespace eng {
 
 namespace {
 Application* g_instance = nullptr;
+std::function<void(bool)>& watcher() {
+  static std::function<void(bool)> w;
+  return w;
 }
+}  // namespace
 
 Application::Application() { g_instance = this; }
 
@@ -13,5 +17,17 @@ Application::~Application() {
 }
 
 Application* Application::getInstance() { return g_instance; }
+
+void Application::enterBackground() {
+  if (watcher()) watcher()(true);
+  if (g_instance) g_instance->applicationDidEnterBackground();
+}
+
+void Application::enterForeground() {
+  if (watcher()) watcher()(false);
+  if (g_instance) g_instance->applicationWillEnterForeground();
+}
+
+void Application::setLifecycleWatcher(std::function<void(bool)> w) { watcher() = std::move(w); }
 
 }  // namespace eng

@@ -2,6 +2,8 @@
 // three lifecycle moments on the main-loop thread.
 #pragma once
 
+#include <functional>
+
 namespace eng {
 
 class Application {
@@ -20,6 +22,13 @@ class Application {
   virtual void applicationDidEnterBackground() = 0;
   // The window was restored.
   virtual void applicationWillEnterForeground() = 0;
+
+  // The way the window and the harness reach those two moments: the watcher
+  // hears of it first (a recording of the run), then the application.
+  static void enterBackground();
+  static void enterForeground();
+  // One watcher, or null; `background` says which moment it was.
+  static void setLifecycleWatcher(std::function<void(bool background)> watcher);
 };
 
 }  // namespace eng

@@ -106,6 +106,14 @@ bool Director::runPostedWork() {
 }
 
 void Director::step() {
+  if (inputSource_) inputSource_->beforeStep();
+  ++steps_;
+  if (inputObserver_) inputObserver_->stepBegins(steps_);
+  stepBody();
+  if (inputObserver_) inputObserver_->stepEnds(steps_);
+}
+
+void Director::stepBody() {
   runPostedWork();
 
   if (!animating_) {
@@ -220,11 +228,13 @@ void Director::drawSceneInto(Renderer& renderer) {
 }
 
 void Director::queueTouch(TouchPhase phase, int id, Vec2 location) {
+  if (inputObserver_) inputObserver_->touchQueued(phase, id, location);
   input_.push_back(QueuedInput{QueuedInput::Kind::Touch, phase, id, location, KeyCode::KEY_NONE,
                                false, PadAxis::LEFT_X, 0});
 }
 
 void Director::queueKey(KeyCode code, bool pressed) {
+  if (inputObserver_) inputObserver_->keyQueued(code, pressed);
   input_.push_back(QueuedInput{QueuedInput::Kind::Key, TouchPhase::Began, 0, Vec2(), code, pressed,
                                PadAxis::LEFT_X, 0});
 }
@@ -282,6 +292,9 @@ void Director::reset() {
     posted_.clear();
   }
   frames_ = 0;
+  steps_ = 0;
+  inputSource_ = nullptr;
+  inputObserver_ = nullptr;
   animating_ = true;
   AutoreleasePool::drain();
   // What the pool freed may have held the last references to more.

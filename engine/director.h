@@ -21,6 +21,30 @@ class Scheduler;
 class Renderer;
 class View;
 
+// Presses like a player (an autopilot): asked at the start of every step,
+// before anything of that step, so what it queues there is delivered in it.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  virtual void beforeStep() = 0;
+  // It is being switched off: lift whatever it holds down.
+  virtual void letGo() {}
+};
+
+// Watches the steps and the input queue: a recording of the run.
+class InputObserver {
+ public:
+  virtual ~InputObserver() = default;
+  // Step number `step` (counted from 1 since the last reset) begins; input
+  // queued from here on is delivered in the step after it.
+  virtual void stepBegins(uint64_t step) = 0;
+  // That step is over; until the next begins, work run on the main loop (a
+  // purchase handed over in the background) comes between two steps.
+  virtual void stepEnds(uint64_t) {}
+  virtual void touchQueued(TouchPhase phase, int id, Vec2 location) = 0;
+  virtual void keyQueued(KeyCode code, bool pressed) = 0;
+};
+
 class Director {
  public:
   static Director* getInstance();
@@ -68,6 +92,12 @@ class Director {
   // Draws the running scene into `renderer` (used for screenshots).
   void drawSceneInto(Renderer& renderer);
   uint64_t getTotalFrames() const { return frames_; }
+  // Every step since the last reset, also those taken while stopped.
+  uint64_t getSteps() const { return steps_; }
+  // Neither is owned; null removes it. reset() removes both.
+  void setInputSource(InputSource* source) { inputSource_ = source; }
+  InputSource* getInputSource() const { return inputSource_; }
+  void setInputObserver(InputObserver* observer) { inputObserver_ = observer; }
 
   // Input, queued and delivered at the start of the next step. Locations are in
   // the design frame. Ignored while a fade runs.
@@ -94,6 +124,7 @@ class Director {
   Director();
   ~Director();
   void setNextScene();
+  void stepBody();
   void deliverInput();
 
   View* view_ = nullptr;
@@ -103,6 +134,9 @@ class Director {
   bool animating_ = true;
   bool frameChanged_ = true;
   uint64_t frames_ = 0;
+  uint64_t steps_ = 0;
+  InputSource* inputSource_ = nullptr;
+  InputObserver* inputObserver_ = nullptr;
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<ActionManager> actions_;
   std::unique_ptr<EventDispatcher> events_;

@@ -89,7 +89,7 @@ class NullRenderer : public Renderer {
   bool readPixels(std::vector<uint32_t>&, int&, int&) override { return false; }
 
  private:
-  Size size_{480, 800};
+  Size size_;
 };
 
 }  // namespace eng

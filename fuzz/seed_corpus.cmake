@@ -1,5 +1,5 @@
 # Gathers one fuzz target's seeds into OUT:
-#   cmake -DKIND=fonts|pictures|scripts|lines|settings -DOUT=dir -DASSETS=dir
+#   cmake -DKIND=fonts|pictures|scripts|lines|settings|replays -DOUT=dir -DASSETS=dir
 #         -DSOURCE=dir -DSETTINGS_SEED=exe -P seed_corpus.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -52,6 +52,19 @@ elseif(KIND STREQUAL "settings")
     message(FATAL_ERROR "could not write the settings seed")
   endif()
   file(WRITE ${OUT}/not-a-database "this is not a database, it is a note\n")
+elseif(KIND STREQUAL "replays")
+  # The recorded replays' starts, whole replays cut to a size the fuzzer
+  # mutates quickly, each closed with its end line.
+  file(GLOB replays ${SOURCE}/tests/replays/*.replay)
+  foreach(r ${replays})
+    get_filename_component(name ${r} NAME)
+    file(READ ${r} text LIMIT 6000)
+    string(FIND "${text}" "\n" last REVERSE)
+    string(SUBSTRING "${text}" 0 ${last} text)
+    file(WRITE ${OUT}/${name} "${text}\nend\n")
+  endforeach()
+  file(WRITE ${OUT}/tiny.replay "replay 1 pelvaro 0.1.0 start HomeScene:1\nset int \"userCoint\" 5\n"
+    "digest names scene frame\ndigest 0 0123456789abcdef 00ff1234\nframes 2\ntouch down 1 2\nend\n")
 else()
   message(FATAL_ERROR "unknown seed kind ${KIND}")
 endif()

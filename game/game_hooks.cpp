@@ -3,11 +3,13 @@
 #include <climits>
 #include <cstdio>
 
+#include "autopilot/autopilot.h"
 #include "engine/harness/test_card.h"
 #include "engine/parse.h"
 #include "game/app_delegate.h"
 #include "game/scenes.h"
 #include "shell/desktop_host.h"
+#include "shell/eg_scene.h"
 #include "shell/scene_table.h"
 #include "shell/tavik_jni_helper.h"
 
@@ -57,7 +59,12 @@ eng::GameHooks makeGameHooks() {
                            return true;
                          }});
 
+  hooks.makeAutopilot = [] { return std::make_unique<Autopilot>(); };
+
   hooks.host.calls = [] { return DesktopHost::shared()->calls(); };
+  hooks.host.watchPurchases = [](std::function<void(int, int)> watcher) {
+    EGScene::setPurchaseWatcher(std::move(watcher));
+  };
   // The card is no game scene, so the game's purchase entry drops results for it.
   hooks.host.purchase = [](int a, int b) {
     TAVIKJniHelper::onSMSResultCallback(a, b);

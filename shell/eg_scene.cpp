@@ -48,7 +48,19 @@ void EGScene::postPurchaseResult(int a, int b) {
   eng::Director::getInstance()->runOnMainThread([a, b] { deliverPurchaseResult(a, b); });
 }
 
+namespace {
+std::function<void(int, int)>& purchaseWatcher() {
+  static std::function<void(int, int)> w;
+  return w;
+}
+}  // namespace
+
+void EGScene::setPurchaseWatcher(std::function<void(int, int)> watcher) {
+  purchaseWatcher() = std::move(watcher);
+}
+
 void EGScene::deliverPurchaseResult(int a, int b) {
+  if (purchaseWatcher()) purchaseWatcher()(a, b);
   auto* scene = dynamic_cast<EGScene*>(eng::Director::getInstance()->getRunningScene());
   if (scene) scene->onSMSResultCallback(a, b);
 }

@@ -38,6 +38,9 @@ class EGScene : public eng::Scene {
   static void postPurchaseResult(int a, int b);
   // Main loop only: hands the result to the running scene now.
   static void deliverPurchaseResult(int a, int b);
+  // Hears of every result at the moment it is handed over, whether a scene
+  // takes it or not (a recording of the run); null for none.
+  static void setPurchaseWatcher(std::function<void(int, int)> watcher);
 
   void inspectFields(nlohmann::ordered_json& fields) const override;
 

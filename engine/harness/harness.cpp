@@ -20,6 +20,7 @@
 #include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/harness/recorder.h"
 #include "engine/headless/recording_audio.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
@@ -106,6 +107,20 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
   return true;
 }
 
+// The words again as one line, each quoted where it must be.
+std::string canonicalLine(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) {
+    bool plain = !word.empty() && word[0] != '#' && word[0] != '"';
+    for (char c : word)
+      if (std::isspace(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) < 0x20)
+        plain = false;
+    if (!line.empty()) line += ' ';
+    line += plain ? word : Json(word).dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  return line;
+}
+
 // The first node whose name or picture file is `name`: a parent before its
 // children, siblings in draw order (so a sprite comes before a shadow drawn
 // behind it from the same picture).
@@ -165,6 +180,8 @@ Harness::~Harness() {
   // Unplugged before the input that opened it goes.
   pad_.reset();
   if (port_.pumpEvents) port_.pumpEvents();
+  if (autopilot_ && Director::getInstance()->getInputSource() == autopilot_.get())
+    Director::getInstance()->setInputSource(nullptr);
 }
 
 void Harness::finishHost() {
@@ -328,6 +345,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
   std::string error;
   if (!splitWords(line, w, &error)) return fail(lineNo, error);
   if (w.empty()) return Result::Continue;
+  if (Result r; replayCommand(w, lineNo, r)) return r;
   const std::string& cmd = w[0];
   const size_t args = w.size() - 1;
   auto usage = [&](const char* form) { return fail(lineNo, std::string("usage: ") + form); };
@@ -412,9 +430,9 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     Application* app = Application::getInstance();
     if (!app) return fail(lineNo, cmd + ": no application");
     if (cmd == "background")
-      app->applicationDidEnterBackground();
+      Application::enterBackground();
     else
-      app->applicationWillEnterForeground();
+      Application::enterForeground();
   } else if (cmd == "set") {
     if (args != 3) return usage("set int|bool|string KEY VALUE");
     SettingsStore* s = SettingsStore::getInstance();
@@ -432,10 +450,12 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     } else {
       return usage("set int|bool|string KEY VALUE");
     }
+    if (recorder_) recorder_->noteCommand(canonicalLine(w));
   } else if (cmd == "seed") {
     long long n = 0;
     if (args != 1 || !parseInt(w[1], -(1LL << 62), 1LL << 62, n)) return usage("seed N");
     srand48(static_cast<long>(n));
+    if (recorder_) recorder_->noteCommand(canonicalLine(w));
   } else if (cmd == "dump") {
     // "dump fields" leaves the tree out; "dump node NAME" gives only the subtree
     // of the first node whose name or picture file is NAME (null if none).
@@ -503,10 +523,16 @@ int Harness::run(std::istream& script) {
     }
     Result r = execute(line, lineNo);
     if (r == Result::Error) {
-      code = kScriptError;
+      code = errorExit_;
       break;
     }
     if (r == Result::Quit) break;
+  }
+  if (code == 0 && replay_ && !replayEnded_) {
+    err_ << "replay:" << lineNo << ": the replay is cut short: it stops at frame "
+         << Director::getInstance()->getSteps() << " without its end line\n";
+    err_.flush();
+    code = kBadReplay;
   }
   finishHost();
   return code;

@@ -15,7 +15,9 @@
 
 namespace eng {
 
+class InputSource;
 class Node;
+class Recorder;
 class SdlInput;
 class SdlView;
 class VirtualPad;
@@ -27,6 +29,9 @@ struct HostHooks {
   // The host reports a purchase result; the harness calls it from a thread of
   // its own while the main loop runs the next frame.
   std::function<void(int, int)> purchase;
+  // Hands over a watcher that the game calls on the main loop each time it
+  // takes over a purchase result (a recording of the run); null to stop.
+  std::function<void(std::function<void(int, int)>)> watchPurchases;
 };
 
 // What the script reaches besides the director, filled in by the platform:
@@ -52,6 +57,10 @@ class Harness {
   static constexpr long long kMaxFrames = 24LL * 60 * 60 * 60;
   // Longer lines are refused rather than read into memory without end.
   static constexpr size_t kMaxLineBytes = 1u << 20;
+  // Exit codes of a replay: the game took another path than the recording
+  // did; the file is no replay this build can play.
+  static constexpr int kReplayDiffers = 4;
+  static constexpr int kBadReplay = 5;
 
   Harness(const HostHooks& host, std::ostream& out, std::ostream& err,
           HarnessPort port = HarnessPort());
@@ -79,7 +88,19 @@ class Harness {
   // name or picture file), or null.
   static Node* findButton(const std::string& name);
 
+  // Replays and the autopilot (harness_replay.cpp).
+  // "set" and "seed" go into the recording as well.
+  void setRecorder(Recorder* recorder) { recorder_ = recorder; }
+  // Plays a replay whose header the runner has read and applied: the header
+  // block is passed over, and the file must reach its end line.
+  void setReplay(bool replay) { replay_ = replay; }
+  // What "autopilot on" switches on; on from the start with `on`.
+  void setAutopilot(std::function<std::unique_ptr<InputSource>()> make, bool on);
+
  private:
+  // The replay's and the autopilot's commands; false for any other command.
+  bool replayCommand(const std::vector<std::string>& words, int lineNo, Result& result);
+  Result replayEnd(int lineNo);
   Result fail(int lineNo, const std::string& message);
   void print(const nlohmann::ordered_json& j);
   void advance(long long frames);
@@ -97,6 +118,15 @@ class Harness {
   HarnessPort port_;
   std::unique_ptr<VirtualPad> pad_;
   std::shared_ptr<HostThread> hostThread_;
+
+  Recorder* recorder_ = nullptr;
+  bool replay_ = false;
+  bool replayHeader_ = true;  // still in the replay's header block
+  bool replayEnded_ = false;
+  std::vector<std::string> digestNames_;
+  int errorExit_ = kScriptError;
+  std::function<std::unique_ptr<InputSource>()> makeAutopilot_;
+  std::unique_ptr<InputSource> autopilot_;
   long long frameLimit_ = kMaxFrames;
 };
 

@@ -36,6 +36,9 @@ class HeadlessPlatform : public Platform {
       while (SDL_PollEvent(&e)) input_.handleEvent(e);
     };
     Harness harness(*request_.host, *request_.out, *request_.err, std::move(port));
+    harness.setRecorder(request_.recorder);
+    harness.setReplay(request_.replay);
+    if (request_.makeAutopilot) harness.setAutopilot(request_.makeAutopilot, request_.autopilotOn);
     return harness.run(*request_.script);
   }
 
@@ -47,6 +50,7 @@ class HeadlessPlatform : public Platform {
 class WindowPlatform : public Platform {
  public:
   explicit WindowPlatform(const PlatformRequest& r) : request_(r), name_(r.programName) {
+    if (r.makeAutopilot && r.autopilotOn && !r.scriptedWindow) autopilot_ = r.makeAutopilot();
     if (r.scriptedWindow) {
       AudioEngine::setInstance(std::make_unique<RecordingAudioEngine>());
     } else {
@@ -79,7 +83,13 @@ class WindowPlatform : public Platform {
       std::fprintf(stderr, "%s: no window could be opened\n", name_.c_str());
       return 1;
     }
-    if (!request_.scriptedWindow) return runWindowLoop(*window_);
+    if (!request_.scriptedWindow) {
+      Director::getInstance()->setInputSource(autopilot_.get());
+      const int code = runWindowLoop(*window_);
+      Director::getInstance()->setInputSource(nullptr);
+      autopilot_.reset();  // it may hold nodes of the scene
+      return code;
+    }
     HarnessPort port;
     port.input = &window_->input();
     port.window = window_;
@@ -92,6 +102,9 @@ class WindowPlatform : public Platform {
       if (!window_->isInBackground()) Director::getInstance()->drawScene();
     };
     Harness harness(*request_.host, *request_.out, *request_.err, std::move(port));
+    harness.setRecorder(request_.recorder);
+    harness.setReplay(request_.replay);
+    if (request_.makeAutopilot) harness.setAutopilot(request_.makeAutopilot, request_.autopilotOn);
     return harness.run(*request_.script);
   }
 
@@ -99,6 +112,7 @@ class WindowPlatform : public Platform {
   PlatformRequest request_;
   std::string name_;
   SdlView* window_ = nullptr;
+  std::unique_ptr<InputSource> autopilot_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // frames, picked in one place.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -10,6 +11,9 @@
 #include "engine/types.h"
 
 namespace eng {
+
+class InputSource;
+class Recorder;
 
 class Platform {
  public:
@@ -32,6 +36,13 @@ struct PlatformRequest {
   const HostHooks* host = nullptr;
   // For messages.
   std::string programName;
+  // A recording of the run, or null; headless, "set" and "seed" go into it.
+  Recorder* recorder = nullptr;
+  // Headless: the script is a replay whose header was applied.
+  bool replay = false;
+  // The game's autopilot, if it has one, and whether it plays from the start.
+  std::function<std::unique_ptr<InputSource>()> makeAutopilot;
+  bool autopilotOn = false;
 };
 
 // Headless: an off-screen view handed to the director now, audio that records,

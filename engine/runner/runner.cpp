@@ -12,11 +12,15 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/harness/digest.h"
+#include "engine/harness/recorder.h"
+#include "engine/harness/replay.h"
 #include "engine/parse.h"
 #include "engine/ref.h"
 #include "engine/runner/backends.h"
@@ -42,6 +46,9 @@ struct Options {
   std::optional<std::string> dataDir;
   std::optional<std::string> assets;
   float zoom = 1.0f;
+  std::optional<std::string> record;
+  std::optional<std::string> replay;
+  bool autopilot = false;
   bool help = false;
   bool version = false;
 };
@@ -76,8 +83,13 @@ void printUsage(std::FILE* to, const GameHooks& hooks) {
                "  --assets DIR        folder of the content files (default: \"assets\" next to "
                "the\n"
                "                      executable, then the installed share folder)\n"
-               "  --zoom F            scale the first window size by F\n",
+               "  --zoom F            scale the first window size by F\n"
+               "  --record FILE       write the run down as a replay that checks itself\n"
+               "  --replay FILE       play a replay back headless, with its own settings;\n"
+               "                      stops at the first frame where the game went another way\n",
                dataDir.empty() ? ("~/.local/share/" + hooks.name).c_str() : dataDir.c_str());
+  if (hooks.makeAutopilot)
+    std::fprintf(to, "  --autopilot         let the autopilot play, from the first frame\n");
   for (const GameFlag& f : hooks.flags) {
     std::string left = f.name + (f.valueName.empty() ? "" : " " + f.valueName);
     std::fprintf(to, "  %-19s %s\n", left.c_str(), f.help.c_str());
@@ -172,6 +184,16 @@ bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::s
         return false;
       }
       o.zoom = static_cast<float>(z);
+    } else if (arg == "--record" || arg == "--replay") {
+      if (!needValue(v)) return false;
+      if (v.empty()) {
+        error = arg + " needs a file";
+        return false;
+      }
+      (arg == "--record" ? o.record : o.replay) = v;
+    } else if (arg == "--autopilot" && hooks.makeAutopilot) {
+      if (!noValue()) return false;
+      o.autopilot = true;
     } else {
       auto flag = std::find_if(hooks.flags.begin(), hooks.flags.end(),
                                [&](const GameFlag& f) { return f.name == arg; });
@@ -186,6 +208,13 @@ bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::s
       }
     }
   }
+  if (o.replay && (o.script || o.start || o.record || o.autopilot)) {
+    error =
+        "--replay brings its own script, start and input: no --script, --start, --record "
+        "or --autopilot with it";
+    return false;
+  }
+  if (o.replay) o.headless = true;
   return true;
 }
 
@@ -221,6 +250,78 @@ std::string findAssets(const Options& o, const GameHooks& hooks, const char* arg
   std::fprintf(stderr, "%s: no content folder found (tried %s); use --assets DIR\n",
                hooks.name.c_str(), list.empty() ? "nothing" : list.c_str());
   return "";
+}
+
+// Reads a replay whole and checks it is one this build can play; returns 0,
+// or the exit code after one line on stderr.
+int readReplay(const std::string& path, const GameHooks& hooks, std::istringstream& text,
+               ReplayHeader& header) {
+  const char* name = hooks.name.c_str();
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    std::fprintf(stderr, "%s: the replay %s is a folder, not a file\n", name, path.c_str());
+    return kExitBadFlag;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "%s: cannot read the replay %s\n", name, path.c_str());
+    return kExitBadFlag;
+  }
+  // Hours of play are a few megabytes; anything far larger is something else.
+  constexpr std::streamsize kMaxBytes = 1LL << 30;
+  std::string bytes;
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    bytes.append(buf, static_cast<size_t>(in.gcount()));
+    if (static_cast<std::streamsize>(bytes.size()) > kMaxBytes) {
+      std::fprintf(stderr, "%s: %s is no replay: larger than 1 GiB\n", name, path.c_str());
+      return Harness::kBadReplay;
+    }
+  }
+  const ReplayScan scan = scanReplay(bytes.data(), bytes.size(), Harness::kMaxLineBytes + 1);
+  if (!scan.ok) {
+    std::fprintf(stderr, "%s: %s is no replay %s can play: %s\n", name, path.c_str(), name,
+                 scan.error.c_str());
+    return Harness::kBadReplay;
+  }
+  const std::string version = hooks.version.empty() ? "unknown" : hooks.version;
+  if (scan.header.program != hooks.name || scan.header.version != version) {
+    std::fprintf(stderr, "%s: %s was recorded by %s %s; this is %s %s\n", name, path.c_str(),
+                 scan.header.program.c_str(), scan.header.version.c_str(), name, version.c_str());
+    return Harness::kBadReplay;
+  }
+  if (!scan.header.start.empty() && !hooks.scenes.count(scan.header.start)) {
+    std::fprintf(stderr, "%s: %s starts in a scene this build has not: %s\n", name, path.c_str(),
+                 scan.header.start.c_str());
+    return Harness::kBadReplay;
+  }
+  header = scan.header;
+  text.str(std::move(bytes));
+  return 0;
+}
+
+// The settings block after the header, applied before the game starts, as
+// the recorded run started from them. The stream is left at its start.
+bool applyReplaySettings(std::istringstream& text, const GameHooks& hooks) {
+  std::ostringstream quiet;
+  Harness setter(hooks.host, quiet, std::cerr);
+  std::string line;
+  int lineNo = 0;
+  bool ok = true;
+  while (std::getline(text, line)) {
+    ++lineNo;
+    if (lineNo == 1) continue;
+    size_t i = line.find_first_not_of(" \t\r");
+    if (i == std::string::npos || line[i] == '#') continue;
+    if (line.compare(i, 4, "set ") != 0) break;
+    if (setter.execute(line, lineNo) != Harness::Result::Continue) {
+      ok = false;
+      break;
+    }
+  }
+  text.clear();
+  text.seekg(0);
+  return ok;
 }
 
 // Everything the run set up goes, so that LeakSanitizer finds nothing; the
@@ -278,6 +379,17 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
     }
   }
 
+  std::istringstream replayText;
+  ReplayHeader replayHeader;
+  if (o.replay) {
+    const int code = readReplay(*o.replay, hooks, replayText, replayHeader);
+    if (code != 0) return code;
+    if (!replayHeader.start.empty()) {
+      o.start = replayHeader.start;
+      o.startArg = replayHeader.startArg;
+    }
+  }
+
   std::string assets = findAssets(o, hooks, argc > 0 ? argv[0] : nullptr);
   if (assets.empty()) return kExitCannotRun;
 
@@ -285,7 +397,15 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
   request.headless = o.headless;
   request.scriptedWindow = !o.headless && o.script.has_value();
   request.frame = hooks.designSize;
-  request.script = o.script ? static_cast<std::istream*>(&scriptFile) : &std::cin;
+  request.script = o.replay   ? static_cast<std::istream*>(&replayText)
+                   : o.script ? static_cast<std::istream*>(&scriptFile)
+                              : &std::cin;
+  request.replay = o.replay.has_value();
+  // Opened once the settings are, below; the platform keeps only its address.
+  Recorder recorder;
+  if (o.record) request.recorder = &recorder;
+  request.makeAutopilot = hooks.makeAutopilot;
+  request.autopilotOn = o.autopilot;
   request.out = &std::cout;
   request.err = &std::cerr;
   request.host = &hooks.host;
@@ -298,20 +418,46 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
   }
 
   // Settings first: the application may read them as soon as it exists.
-  std::string dataDir = o.dataDir ? *o.dataDir : defaultDataDir(hooks.name);
+  // A replay keeps its settings in memory unless it is given a folder: the
+  // player's own saves are not its business.
+  std::string dataDir = o.dataDir ? *o.dataDir : o.replay ? "" : defaultDataDir(hooks.name);
   std::string warning;
-  if (dataDir.empty()) {
+  if (o.replay && !o.dataDir) {
+  } else if (dataDir.empty()) {
     std::fprintf(stderr, "settings: no home folder; this run keeps its settings in memory only\n");
   } else {
     SettingsStore::getInstance()->open(dataDir + "/settings.sqlite3", &warning);
     if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
   }
 
+  std::unique_ptr<Application> app;
+  if (o.replay && !applyReplaySettings(replayText, hooks)) {
+    tearDown(app, platform);
+    return Harness::kBadReplay;
+  }
+  if (o.record) {
+    ReplayHeader header;
+    header.program = hooks.name;
+    header.version = hooks.version.empty() ? "unknown" : hooks.version;
+    if (o.start) {
+      header.start = *o.start;
+      header.startArg = o.startArg;
+    }
+    if (!recorder.open(*o.record, header, SettingsStore::getInstance()->all(), error)) {
+      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+      tearDown(app, platform);
+      return kExitBadFlag;
+    }
+    recorder.attach();
+    if (hooks.host.watchPurchases)
+      hooks.host.watchPurchases([&recorder](int a, int b) { recorder.purchaseTakenOver(a, b); });
+  }
+
   FileUtils::getInstance()->setSearchRoot(assets);
   View::setZoomMultiplier(o.zoom);
   Director::getInstance()->setDefaultDesignSize(hooks.designSize);
 
-  std::unique_ptr<Application> app(hooks.makeApplication ? hooks.makeApplication() : nullptr);
+  app.reset(hooks.makeApplication ? hooks.makeApplication() : nullptr);
   if (!app) {
     std::fprintf(stderr, "%s: no application to run\n", name);
     tearDown(app, platform);
@@ -329,6 +475,19 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
 
   int code = platform->run();
   std::fflush(stdout);
+  if (o.record) {
+    if (hooks.host.watchPurchases) hooks.host.watchPurchases(nullptr);
+    bool written = false;
+    const StateDigest last = recorder.finish(written);
+    if (!written) {
+      std::fprintf(stderr, "%s: cannot write the recording %s\n", name, o.record->c_str());
+      if (code == 0) code = kExitCannotRun;
+    } else {
+      std::fprintf(stderr, "%s: recorded %llu frames to %s, final digest %s\n", name,
+                   static_cast<unsigned long long>(recorder.frames()), o.record->c_str(),
+                   last.hashHex().c_str());
+    }
+  }
   tearDown(app, platform);
   return code;
 }

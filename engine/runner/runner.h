@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 namespace eng {
 
 class Application;
+class InputSource;
 class Scene;
 
 // A flag of the game's own, listed in --help after the engine's.
@@ -46,10 +48,14 @@ struct GameHooks {
   // Content folders to try, in order, after "assets" next to the executable and
   // "../share/games/<name>" beside it (e.g. the build's and the install's).
   std::vector<std::string> assetDirs;
+  // The game's autopilot, consulted once a frame while it is on (--autopilot,
+  // or the harness's "autopilot on"); it presses what a player would press.
+  std::function<std::unique_ptr<InputSource>()> makeAutopilot;
 };
 
 // Runs the program; returns the process exit code: 0 done, 1 cannot run (no
-// content folder, no display), 2 bad flag, 3 script error.
+// content folder, no display), 2 bad flag, 3 script error, 4 a replay took
+// another path than its recording, 5 a file that is no replay of this build.
 int runMain(int argc, char** argv, const GameHooks& hooks);
 
 }  // namespace eng

@@ -138,12 +138,11 @@ void SdlView::updateBackground() {
   const bool away = minimised_ || !focused_;
   if (away == background_) return;
   background_ = away;
-  Application* app = Application::getInstance();
-  if (!app) return;
+  if (!Application::getInstance()) return;
   if (away)
-    app->applicationDidEnterBackground();
+    Application::enterBackground();
   else
-    app->applicationWillEnterForeground();
+    Application::enterForeground();
 }
 
 bool SdlView::isFullscreen() const {

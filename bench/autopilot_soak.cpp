@@ -1,0 +1,69 @@
+// An hour of the whole game played by the autopilot, headless, as fast as the
+// machine goes: from a first start through every story map, with the character
+// scene and the shop between them, the ending, and then free play for the rest
+// of the hour (a defeat it cannot pay a rebirth for sends it round the road
+// again). Every minute of game time it prints the resident memory, where it is
+// and how far it got. Not a test: run it by hand or with the bench target.
+//   autopilot_soak [--minutes N]
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "battle/game_scene.h"
+#include "engine/director.h"
+#include "engine/scene.h"
+#include "game/headless_game.h"
+#include "shell/settings_keys.h"
+
+namespace {
+
+long residentKiB() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  long size = 0, resident = 0;
+  const int n = std::fscanf(f, "%ld %ld", &size, &resident);
+  std::fclose(f);
+  return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int minutes = 60;
+  if (argc == 3 && !std::strcmp(argv[1], "--minutes")) minutes = std::atoi(argv[2]);
+  if (minutes <= 0 || (argc != 1 && argc != 3)) {
+    std::fprintf(stderr, "usage: autopilot_soak [--minutes N]\n");
+    return 2;
+  }
+  HeadlessGame game(PELVARO_ASSET_DIR);
+  game.start("GameBegin");
+  game.autopilot(true);
+  std::printf("minute  resident KiB  scene                  maps won  battles\n");
+  int battles = 0;
+  const eng::Scene* last = nullptr;
+  long first = 0, top = 0;
+  for (int minute = 1; minute <= minutes; ++minute) {
+    for (int f = 0; f < 3600; ++f) {
+      game.step();
+      const eng::Scene* s = eng::Director::getInstance()->getRunningScene();
+      if (s != last && dynamic_cast<const GameScene*>(s)) ++battles;
+      last = s;
+    }
+    int won = 0;
+    for (int m = 2; m <= 11; ++m)
+      if (Settings::mapUnlocked(m).get()) won = m - 1;
+    const eng::Scene* s = eng::Director::getInstance()->getRunningScene();
+    const long kib = residentKiB();
+    if (minute == 1) first = kib;
+    if (kib > top) top = kib;
+    std::printf("%6d  %12ld  %-22s %8d  %7d\n", minute, kib, s ? s->className() : "none", won,
+                battles);
+    std::fflush(stdout);
+  }
+  std::printf("resident: %ld KiB after the first minute, %ld KiB at the most, %ld KiB at the end\n",
+              first, top, residentKiB());
+  return 0;
+}

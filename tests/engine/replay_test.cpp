@@ -1,0 +1,261 @@
+// Replays: the reader of replay files, the digest of the state, the recorder's
+// placing of input between frames, and the director's input source.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/director.h"
+#include "engine/harness/digest.h"
+#include "engine/harness/recorder.h"
+#include "engine/harness/replay.h"
+#include "engine/settings_store.h"
+#include "engine_fixture.h"
+
+namespace {
+
+using namespace eng;
+using enginetest::EngineTest;
+
+const char* const kGood =
+    "replay 1 pelvaro 0.1.0 start HomeScene:1\n"
+    "set int \"userCoint\" 500\n"
+    "digest names scene frame\n"
+    "digest 0 0123456789abcdef 00ff1234\n"
+    "frames 12\n"
+    "touch down 240 130\n"
+    "frames 1\n"
+    "end\n";
+
+TEST(ReplayScan, ReadsAWholeReplay) {
+  const std::string text = kGood;
+  const ReplayScan scan = scanReplay(text.data(), text.size());
+  ASSERT_TRUE(scan.ok) << scan.error;
+  EXPECT_EQ(scan.header.program, "pelvaro");
+  EXPECT_EQ(scan.header.version, "0.1.0");
+  EXPECT_EQ(scan.header.start, "HomeScene");
+  EXPECT_EQ(scan.settings, 1u);
+  EXPECT_EQ(scan.digests, 1u);
+  EXPECT_EQ(scan.frames, 13u);
+  EXPECT_TRUE(scan.ended);
+}
+
+TEST(ReplayScan, RefusesWhatIsNoWholeReplay) {
+  const std::string good = kGood;
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"empty", "", "empty"},
+      {"a plain script", "wait 5\ndump\n", "line 1: its first line is not a replay header"},
+      {"binary", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "line 1"},
+      {"another format", "replay 7 pelvaro 0.1.0\nend\n", "format 7"},
+      {"a broken header", "replay 1 pelvaro\nend\n", "not \"replay FORMAT"},
+      {"a bad start", "replay 1 pelvaro 0.1.0 start Home\nend\n", "SCENE:N"},
+      {"cut short", good.substr(0, good.size() / 2), "cut short"},
+      {"cut in its last line", good.substr(0, good.size() - 2), "cut short"},
+      {"a bad digest", "replay 1 p 1\ndigest 0 xyz 00\nend\n", "line 2: usage: digest"},
+      {"parts of a bad length", "replay 1 p 1\ndigest 0 0123456789abcdef 123\nend\n", "usage"},
+      {"a NUL", std::string("replay 1 p 1\nfra\0mes 1\nend\n", 25), "line 2: holds a NUL"},
+      {"more after the end", good + "frames 1\n", "comes after the end line"},
+      {"a line too long", "replay 1 p 1\n# " + std::string(100, 'x') + "\nend\n", "longer than"},
+  };
+  for (const Case& c : cases) {
+    const ReplayScan scan = scanReplay(c.text.data(), c.text.size(), 64);
+    EXPECT_FALSE(scan.ok) << c.what;
+    EXPECT_NE(scan.error.find(c.error), std::string::npos) << c.what << ": " << scan.error;
+  }
+  // Blank lines and comments may follow the end.
+  const std::string tail = good + "\n# played by hand\n";
+  EXPECT_TRUE(scanReplay(tail.data(), tail.size()).ok);
+}
+
+TEST(ReplayHeader, WritesWhatItReads) {
+  ReplayHeader h;
+  h.program = "pelvaro";
+  h.version = "0.1.0";
+  h.start = "ChooseCharacterScene";
+  h.startArg = -3;
+  ReplayHeader back;
+  std::string error;
+  ASSERT_TRUE(parseReplayHeader(h.line(), back, error)) << error;
+  EXPECT_EQ(back.line(), h.line());
+  EXPECT_EQ(back.startArg, -3);
+}
+
+class DigestTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    SettingsStore::getInstance()->close();
+  }
+  void TearDown() override {
+    SettingsStore::getInstance()->close();
+    EngineTest::TearDown();
+  }
+};
+
+TEST_F(DigestTest, NamesThePartThatDiffers) {
+  Node* a = addNode();
+  a->setPosition(Vec2(10, 20));
+  SettingsStore::getInstance()->setIntegerForKey("userCoint", 500);
+  const StateDigest before = digestState();
+  EXPECT_EQ(digestState().hash, before.hash);  // looking changes nothing
+  EXPECT_EQ(firstDifference(before.names, before.parts, digestState()), "");
+
+  a->setPosition(Vec2(11, 20));
+  StateDigest moved = digestState();
+  EXPECT_NE(moved.hash, before.hash);
+  EXPECT_EQ(firstDifference(before.names, before.parts, moved), "nodes.Node");
+
+  a->setPosition(Vec2(10, 20));
+  SettingsStore::getInstance()->setIntegerForKey("userCoint", 501);
+  EXPECT_EQ(firstDifference(before.names, before.parts, digestState()), "settings.userCoint");
+
+  // A part the recording did not have is named too.
+  SettingsStore::getInstance()->setIntegerForKey("userCoint", 500);
+  SettingsStore::getInstance()->setBoolForKey("map2UnLocked", true);
+  EXPECT_EQ(firstDifference(before.names, before.parts, digestState()), "settings.map2UnLocked");
+  frames(1);
+  EXPECT_EQ(firstDifference(before.names, before.parts, digestState()), "frame");
+}
+
+// Input is written into the gap between the frames it was queued between; a
+// purchase two gaps before the frame the game took it over in.
+class RecorderTest : public DigestTest {
+ protected:
+  std::string path() const {
+    return (std::filesystem::temp_directory_path() /
+            ("pelvaro-recorder-" + std::to_string(::getpid()) + ".replay"))
+        .string();
+  }
+  std::vector<std::string> lines(const std::string& file) const {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("digest", 0) != 0) out.push_back(l);
+    return out;
+  }
+};
+
+TEST_F(RecorderTest, PlacesInputBetweenTheFramesItCameBetween) {
+  const std::string file = path();
+  Recorder rec;
+  ReplayHeader h;
+  h.program = "test";
+  h.version = "1";
+  std::string error;
+  nlohmann::ordered_json settings = nlohmann::ordered_json::object();
+  settings["coins"] = 5;
+  settings["sound"] = false;
+  settings["type"] = "Story Line";
+  ASSERT_TRUE(rec.open(file, h, settings, error)) << error;
+  rec.attach();
+  director()->queueTouch(TouchPhase::Began, 0, Vec2(1.5f, 2));
+  frames(3);
+  director()->queueTouch(TouchPhase::Moved, 0, Vec2(1.0f / 3, 700));
+  director()->queueKey(KeyCode::KEY_BACK, true);
+  director()->queueKey(KeyCode::KEY_BACK, false);
+  frames(2);
+  // Taken over in the sixth step: the harness's line goes before the fourth.
+  director()->runOnMainThread([&] { rec.purchaseTakenOver(0, 300); });
+  rec.noteCommand("seed 9");
+  Application::enterBackground();  // no application: only the recording hears it
+  frames(4);
+  bool ok = false;
+  rec.finish(ok);
+  ASSERT_TRUE(ok);
+  const std::vector<std::string> want = {
+      "replay 1 test 1",
+      "set int \"coins\" 5",
+      "set bool \"sound\" false",
+      "set string \"type\" \"Story Line\"",
+      "touch down 1.5 2",
+      "frames 3",
+      "touch move 0.3333333432674408 700",
+      "key back",
+      "frames 1",
+      "purchase 0 300",
+      "frames 1",
+      "seed 9",
+      "background",
+      "frames 4",
+      "end",
+  };
+  EXPECT_EQ(lines(file), want);
+  std::filesystem::remove(file);
+}
+
+TEST_F(RecorderTest, DigestsEverySecondAndAtTheEnd) {
+  const std::string file = path();
+  Recorder rec;
+  ReplayHeader h;
+  h.program = "test";
+  h.version = "1";
+  std::string error;
+  ASSERT_TRUE(rec.open(file, h, nlohmann::ordered_json::object(), error));
+  rec.attach();
+  frames(125);
+  bool ok = false;
+  const StateDigest last = rec.finish(ok);
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* at : {"\ndigest 0 ", "\ndigest 60 ", "\ndigest 120 ", "\ndigest 125 "})
+    EXPECT_NE(text.find(at), std::string::npos) << at;
+  EXPECT_NE(text.find("digest 125 " + last.hashHex()), std::string::npos);
+  const ReplayScan scan = scanReplay(text.data(), text.size());
+  EXPECT_TRUE(scan.ok) << scan.error;
+  EXPECT_EQ(scan.frames, 125u);
+  EXPECT_EQ(scan.digests, 4u);
+  std::filesystem::remove(file);
+}
+
+TEST_F(RecorderTest, AFileThatCannotBeWrittenIsRefused) {
+  Recorder rec;
+  std::string error;
+  EXPECT_FALSE(rec.open("/nonexistent-folder/x.replay", ReplayHeader(),
+                        nlohmann::ordered_json::object(), error));
+  EXPECT_NE(error.find("/nonexistent-folder/x.replay"), std::string::npos);
+}
+
+// An input source is asked before anything of a step, so what it queues is
+// delivered in that very step.
+TEST_F(EngineTest, AnInputSourceIsDeliveredInTheStepThatAskedIt) {
+  struct Source : InputSource {
+    std::vector<uint64_t> asked;
+    void beforeStep() override {
+      asked.push_back(director()->getSteps());
+      director()->queueTouch(TouchPhase::Began, 0, Vec2(5, 5));
+      director()->queueTouch(TouchPhase::Ended, 0, Vec2(5, 5));
+    }
+  } source;
+  int began = 0;
+  uint64_t stepAtTouch = 0;
+  auto* listener = EventListenerTouchOneByOne::create();
+  listener->onTouchBegan = [&](Touch*, Event*) {
+    ++began;
+    stepAtTouch = director()->getSteps();
+    return true;
+  };
+  director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene_);
+  director()->setInputSource(&source);
+  frames(2);
+  director()->setInputSource(nullptr);
+  EXPECT_EQ(source.asked, (std::vector<uint64_t>{0, 1}));
+  EXPECT_EQ(began, 2);
+  EXPECT_EQ(stepAtTouch, 2u);
+  // Stopped steps count too.
+  director()->stopAnimation();
+  frames(3);
+  director()->startAnimation();
+  EXPECT_EQ(director()->getSteps(), 5u);
+}
+
+}  // namespace
