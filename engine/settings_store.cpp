@@ -139,10 +139,12 @@ SettingsStore::Opened SettingsStore::connect(const std::string& path, std::strin
   return Opened::Ok;
 }
 
-// A file that is not a database, or a damaged one, shows up here.
+// A file that is not a database, or a damaged one, shows up here. The full
+// check, not the quick one: an index out of step with its table passes the
+// quick check, and every write after it goes wrong.
 SettingsStore::Opened SettingsStore::checkIntegrity(std::string* why) {
   int rc = SQLITE_OK;
-  Statement st = prepare(db_.get(), "PRAGMA quick_check", &rc);
+  Statement st = prepare(db_.get(), "PRAGMA integrity_check", &rc);
   std::string verdict;
   if (rc == SQLITE_OK) {
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {

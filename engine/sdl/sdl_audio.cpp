@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <vector>
@@ -21,10 +25,76 @@ namespace {
 
 constexpr int kChannels = 32;
 
+// An MP3 whose Xing or Info header gives its length in bytes, when the file
+// is shorter than that: it was cut short. The decoder would play what is
+// left and say so only in its own words on stderr. A file without such a
+// header, or not an MP3, is for the decoder to judge.
+bool mp3CutShort(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[4096];
+  in.read(head, sizeof head);
+  const size_t n = static_cast<size_t>(in.gcount());
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(head);
+  size_t at = 0;
+  if (n >= 10 && std::memcmp(p, "ID3", 3) == 0) {
+    // The tag's size is in 7-bit bytes; a footer adds ten more.
+    at = 10 + ((size_t(p[6] & 0x7F) << 21) | (size_t(p[7] & 0x7F) << 14) |
+               (size_t(p[8] & 0x7F) << 7) | size_t(p[9] & 0x7F));
+    if (p[5] & 0x10) at += 10;
+  }
+  if (at + 4 > n || p[at] != 0xFF || (p[at + 1] & 0xE0) != 0xE0) return false;
+  const unsigned version = (p[at + 1] >> 3) & 3;  // 3: MPEG-1
+  const bool mono = ((p[at + 3] >> 6) & 3) == 3;
+  const bool crc = (p[at + 1] & 1) == 0;
+  const size_t sideInfo = version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  const size_t tag = at + 4 + (crc ? 2 : 0) + sideInfo;
+  if (tag + 16 > n ||
+      (std::memcmp(p + tag, "Xing", 4) != 0 && std::memcmp(p + tag, "Info", 4) != 0))
+    return false;
+  auto be32 = [&](size_t i) {
+    return (uint32_t(p[i]) << 24) | (uint32_t(p[i + 1]) << 16) | (uint32_t(p[i + 2]) << 8) |
+           p[i + 3];
+  };
+  const uint32_t flags = be32(tag + 4);
+  if (!(flags & 2)) return false;
+  const uint64_t stated = be32(tag + 8 + ((flags & 1) ? 4 : 0));
+  // Encoders differ by a few bytes in what they count; a cut is far more.
+  return static_cast<uint64_t>(size) - at < stated - stated / 100;
+}
+
 int toMixVolume(float v) {
   if (!(v > 0)) return 0;  // also NaN
   return static_cast<int>(std::lround(std::min(v, 1.0f) * MIX_MAX_VOLUME));
 }
+
+// Sound libraries under SDL print their own complaints: ALSA when there is no
+// device, the MP3 decoder about a damaged file. The game says it in one line of
+// its own instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 class SdlAudioEngine : public AudioEngine {
  public:
@@ -50,7 +120,12 @@ class SdlAudioEngine : public AudioEngine {
       return;
     }
     // -1 loops for ever; 0 plays once.
-    if (Mix_PlayMusic(m, loop ? -1 : 0) != 0) warnOnce(file, Mix_GetError());
+    int rc = 0;
+    {
+      QuietStderr quiet;
+      rc = Mix_PlayMusic(m, loop ? -1 : 0);
+    }
+    if (rc != 0) warnOnce(file, Mix_GetError());
     Mix_VolumeMusic(toMixVolume(musicVolume_));
   }
 
@@ -131,7 +206,15 @@ class SdlAudioEngine : public AudioEngine {
     std::string path = resolve(file);
     if (path.empty()) return nullptr;
     if (music_ && musicPath_ == path) return music_;
-    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    if (mp3CutShort(path)) {
+      warnOnce(file, "damaged or truncated MP3");
+      return nullptr;
+    }
+    Mix_Music* m = nullptr;
+    {
+      QuietStderr quiet;
+      m = Mix_LoadMUS(path.c_str());
+    }
     if (!m) {
       warnOnce(file, Mix_GetError());
       return nullptr;
@@ -151,8 +234,16 @@ class SdlAudioEngine : public AudioEngine {
     if (path.empty()) return nullptr;
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;  // a broken file stays null: warned once
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) warnOnce(file, Mix_GetError());
+    Mix_Chunk* chunk = nullptr;
+    if (mp3CutShort(path)) {
+      warnOnce(file, "damaged or truncated MP3");
+    } else {
+      {
+        QuietStderr quiet;
+        chunk = Mix_LoadWAV(path.c_str());
+      }
+      if (!chunk) warnOnce(file, Mix_GetError());
+    }
     chunks_[path] = chunk;
     return chunk;
   }
@@ -166,31 +257,6 @@ class SdlAudioEngine : public AudioEngine {
   std::vector<unsigned> owner_;  // effect id per channel
   std::vector<float> gain_;      // gain per channel, before the effects volume
   unsigned nextId_ = 1;
-};
-
-// Sound libraries under SDL (ALSA in particular) print their own complaints
-// when there is no device; the game says it in one line of its own instead.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
 };
 
 }  // namespace

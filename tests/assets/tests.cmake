@@ -14,3 +14,13 @@ target_compile_definitions(asset_tests PRIVATE
 add_dependencies(asset_tests pelvaro_assets)
 gtest_discover_tests(asset_tests DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS assets ENVIRONMENT SDL_AUDIODRIVER=dummy)
+
+# Every content file damaged in turn, through its loader and the scenes that use it.
+add_executable(damaged_content_tests ${CMAKE_CURRENT_LIST_DIR}/damaged_content_test.cpp)
+target_link_libraries(damaged_content_tests PRIVATE pelvaro_game GTest::gtest GTest::gtest_main)
+target_compile_definitions(damaged_content_tests PRIVATE
+  PELVARO_ROOT="${PELVARO_ASSET_TEST_ROOT}"
+  PELVARO_ASSET_DIR="${PELVARO_ASSET_DIR}")
+add_dependencies(damaged_content_tests pelvaro_assets)
+gtest_discover_tests(damaged_content_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS damage TIMEOUT 900 ENVIRONMENT SDL_AUDIODRIVER=dummy)

@@ -78,6 +78,13 @@ class SdlAudio : public ::testing::Test {
                   dir_ + "/music.wav");
     std::ofstream(dir_ + "/broken.mp3") << "ID3 this is no sound at all";
     std::ofstream(dir_ + "/broken.wav") << "RIFF....WAVEfmt nope";
+    // One MPEG-1 layer III frame whose Info header says the stream is 100000
+    // bytes long: the rest was cut off.
+    std::string frame("\xFF\xFB\x90\x44", 4);
+    frame += std::string(32, '\0') + "Info" + std::string("\0\0\0\x03", 4) +
+             std::string("\0\0\0\x10", 4) + std::string("\0\x01\x86\xA0", 4);
+    frame.resize(417, '\0');
+    std::ofstream(dir_ + "/short.mp3", std::ios::binary) << frame;
     oldRoot_ = eng::FileUtils::getInstance()->getSearchRoot();
     eng::FileUtils::getInstance()->setSearchRoot(dir_);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -109,6 +116,9 @@ TEST_F(SdlAudio, MissingAndBrokenFilesAreSilentWithOneWarningEach) {
     audio_->preloadEffect("broken.wav");
     audio_->playBackgroundMusic("broken.mp3", true);
     EXPECT_FALSE(audio_->isBackgroundMusicPlaying());
+    EXPECT_EQ(audio_->playEffect("short.mp3"), 0u);
+    audio_->playBackgroundMusic("short.mp3", true);
+    EXPECT_FALSE(audio_->isBackgroundMusicPlaying());
     audio_->stopEffect(0);
     audio_->unloadEffect("missing.mp3");
   }
@@ -121,7 +131,9 @@ TEST_F(SdlAudio, MissingAndBrokenFilesAreSilentWithOneWarningEach) {
   EXPECT_EQ(count("missing.mp3"), 1u) << err;
   EXPECT_EQ(count("broken.wav"), 1u) << err;
   EXPECT_EQ(count("broken.mp3"), 1u) << err;
-  EXPECT_EQ(count("\n"), 3u) << err;
+  EXPECT_EQ(count("audio: cannot play short.mp3 (damaged or truncated MP3)\n"), 1u) << err;
+  // The decoders' own complaints stay out: one line of ours per file.
+  EXPECT_EQ(count("\n"), 4u) << err;
 }
 
 TEST_F(SdlAudio, PlaysStopsPausesAndResumes) {

@@ -60,6 +60,48 @@ std::string pragma(sqlite3* db, const char* name) {
   return out;
 }
 
+// The first column of the first row of a query.
+std::string queryOne(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  std::string out;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+    out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  return out;
+}
+
+// Every page sound, but the key index is another file's: it lists other rows.
+// The quick check passes such a file, and an upsert then stores a key twice.
+void makeIndexOutOfStep(const std::string& path) {
+  const std::string schema =
+      "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);";
+  execSql(path, (schema + "INSERT INTO settings VALUES ('userCoint', 'int', 500), "
+                          "('soundPermiss', 'bool', 1);")
+                    .c_str());
+  const std::string other = path + ".other";
+  execSql(other, (schema + "INSERT INTO settings VALUES ('userCoinx', 'int', 500), "
+                           "('soundPermisx', 'bool', 1);")
+                     .c_str());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const size_t pageSize = std::stoul(pragma(db, "page_size"));
+  const size_t root =
+      std::stoul(queryOne(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'"));
+  sqlite3_close(db);
+  std::string bytes = readFile(path);
+  const std::string donor = readFile(other);
+  fs::remove(other);
+  ASSERT_GT(root, 1u);
+  ASSERT_GE(bytes.size(), root * pageSize);
+  ASSERT_EQ(donor.size(), bytes.size());
+  bytes.replace((root - 1) * pageSize, pageSize, donor, (root - 1) * pageSize, pageSize);
+  writeFile(path, bytes);
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(pragma(db, "quick_check"), "ok");
+  sqlite3_close(db);
+}
+
 }  // namespace
 
 // Keys and values that a careless store would mangle: quotes, SQL, unicode, an
@@ -315,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
                             ASSERT_GT(bytes.size(), 3u * 4096u);
                             for (size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = '\x5a';
                             writeFile(p, bytes);
-                          }}),
+                          }},
+                      Damage{"IndexOutOfStepWithItsTable", makeIndexOutOfStep}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 TEST(SettingsStore, UnusablePlaceFallsBackToMemoryWithAWarning) {
