@@ -38,14 +38,16 @@ int main(int argc, char** argv) {
   game.autopilot(true);
   std::printf("minute  resident KiB  scene                  maps won  battles\n");
   int battles = 0;
-  const eng::Scene* last = nullptr;
+  bool inBattle = false;
   long first = 0, top = 0;
   for (int minute = 1; minute <= minutes; ++minute) {
     for (int f = 0; f < 3600; ++f) {
       game.step();
-      const eng::Scene* s = eng::Director::getInstance()->getRunningScene();
-      if (s != last && dynamic_cast<const GameScene*>(s)) ++battles;
-      last = s;
+      // A battle counts when it starts; a rebirth goes on in the same one.
+      const bool now =
+          dynamic_cast<const GameScene*>(eng::Director::getInstance()->getRunningScene());
+      if (now && !inBattle) ++battles;
+      inBattle = now;
     }
     int won = 0;
     for (int m = 2; m <= 11; ++m)
