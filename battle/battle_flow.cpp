@@ -1,4 +1,5 @@
 // Pause and resume, defeat, rebirth, the panels' buttons and the free-play score.
+#include "battle/battle_lists.h"
 #include "battle/bullet.h"
 #include "battle/game_scene.h"
 #include "battle/player.h"
@@ -18,12 +19,6 @@
 namespace {
 
 constexpr int kRebirthPrice = 2000;
-
-// Every panel opens the same way.
-eng::Action* popUp() {
-  return eng::Sequence::create(eng::ScaleTo::create(0.01f, 0.7f), eng::ScaleTo::create(0.1f, 1.2f),
-                               eng::ScaleTo::create(0.1f, 1.0f));
-}
 
 void pauseSound() {
   auto* audio = eng::AudioEngine::getInstance();
@@ -48,6 +43,8 @@ void resumeAll(const std::vector<T*>& nodes) {
 }
 
 }  // namespace
+
+using BattleLists::popUp;
 
 // Free play counts the firings of this timer; nothing else scores.
 void GameScene::schedulePlayeScore(float) {

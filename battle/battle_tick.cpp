@@ -3,37 +3,18 @@
 // taken off the scene leaves its list in the same step.
 #include <cstdlib>
 
+#include "battle/battle_lists.h"
 #include "battle/bullet.h"
 #include "battle/game_scene.h"
 #include "battle/player.h"
 #include "enemies/monster.h"
 #include "engine/action.h"
 #include "engine/progress_timer.h"
-#include "shell/eg_support.h"
 #include "shell/flashing.h"
 
-namespace {
-
-float distance(const eng::Node* a, const eng::Node* b) {
-  const eng::Vec2 p = a->getPosition(), q = b->getPosition();
-  return EGSupport::countDistance(p.x, p.y, q.x, q.y);
-}
-
-template <class T>
-void eraseAt(std::vector<T*>& list, size_t i) {
-  list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-}
-
-// Off the scene and off its list together. The list entry goes first: the
-// scene may hold the last reference.
-template <class T>
-void removeAt(std::vector<T*>& list, size_t i) {
-  T* node = list[i];
-  eraseAt(list, i);
-  node->removeFromParentAndCleanup(true);
-}
-
-}  // namespace
+using BattleLists::distance;
+using BattleLists::eraseAt;
+using BattleLists::removeAt;
 
 void GameScene::update(float) {
   keyboardStep();
