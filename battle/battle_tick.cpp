@@ -39,8 +39,6 @@ void GameScene::scrollBackground() {
 
 void GameScene::enemyBulletsAgainstPlayer() {
   for (size_t i = enemyBullets.size(); i-- > 0;) {
-    // overGame below may change the lists; an index past the end is skipped.
-    if (i >= enemyBullets.size()) continue;
     Bullet* b = enemyBullets[i];
     // The specials clear all enemy fire.
     if (bombActive || laserActive) {
@@ -66,12 +64,8 @@ void GameScene::enemyBulletsAgainstPlayer() {
       player->setBlood(hp);
       hpBar->setPercentage(hp / 200 * 100);
     }
-    for (size_t j = enemyBullets.size(); j-- > 0;) {
-      if (enemyBullets[j] == b) {
-        removeAt(enemyBullets, j);
-        break;
-      }
-    }
+    // overGame leaves the bullet lists alone: b is still entry i.
+    removeAt(enemyBullets, i);
   }
 }
 
@@ -90,8 +84,6 @@ float GameScene::barMaximum(const Monster* m) {
 
 void GameScene::hitMonsters() {
   for (size_t i = monsters.size(); i-- > 0;) {
-    // A call-out of an earlier turn may have shortened the list.
-    if (i >= monsters.size()) continue;
     Monster* m = monsters[i];
     // Not yet below the top edge: nothing touches it.
     if (m->getPositionY() >= 800) continue;
@@ -125,20 +117,15 @@ void GameScene::hitMonsters() {
     }
 
     const float reach = m->getContentSize().width / 2;
+    // A death takes only m off `monsters` (entry i) and clears at most the enemy
+    // fire; the player's bullets stay as they are, so j stays valid.
     for (size_t j = playerBullets.size(); j-- > 0;) {
-      if (j >= playerBullets.size()) continue;
       Bullet* b = playerBullets[j];
       if (distance(m, b) > reach) continue;
       const int left = m->getMonsterBlood() - b->getDamage();
       if (left <= 0) {
         killMonster(m);
-        // The boss's death may have changed the list; find the bullet again.
-        for (size_t k = playerBullets.size(); k-- > 0;) {
-          if (playerBullets[k] == b) {
-            removeAt(playerBullets, k);
-            break;
-          }
-        }
+        removeAt(playerBullets, j);
         break;
       }
       if (m->getTag() == kBossTag && lrand48() % 2 == 1) releaseCoin(m);
