@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kRebirthPrice = 2000;
-
 void pauseSound() {
   auto* audio = eng::AudioEngine::getInstance();
   audio->pauseBackgroundMusic();
