@@ -1,4 +1,6 @@
 // Pause and resume, defeat, rebirth, the panels' buttons and the free-play score.
+#include <algorithm>
+
 #include "battle/battle_lists.h"
 #include "battle/bullet.h"
 #include "battle/game_scene.h"
@@ -128,15 +130,10 @@ void GameScene::overGame() {
   gameOverPanel->runAction(popUp());
   gameOverCoinLabel->setString(Coins::format(coinsCollected));
   const int best = Settings::hightScore.get();
+  gameOverScoreLabel->setString(Coins::format(score));
+  gameOverBestLabel->setString(Coins::format(std::max(score, best)));
   // Only a higher score is a new best.
-  if (score > best) {
-    gameOverBestLabel->setString(Coins::format(score));
-    gameOverScoreLabel->setString(Coins::format(score));
-    Settings::hightScore.set(score);
-  } else {
-    gameOverBestLabel->setString(Coins::format(best));
-    gameOverScoreLabel->setString(Coins::format(score));
-  }
+  if (score > best) Settings::hightScore.set(score);
   TAVIKJniHelper::insertTop(score);
 }
 
