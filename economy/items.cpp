@@ -214,7 +214,6 @@ void GameScene::handleWhenPlayerReachItemProtected() {
 
 void GameScene::handleWhenPlayerReachItemU() {
   aura->runAction(auraPulse(0.4f));
-  magnetBar->stopAllActions();
   magnetIcon->setVisible(true);
   aura->setVisible(true);
   magnetActive = true;
