@@ -13,6 +13,7 @@ FileUtils* FileUtils::getInstance() {
 
 void FileUtils::setSearchRoot(const std::string& dir) {
   root_ = dir;
+  ++rootVersion_;
   while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
 }
 

@@ -13,6 +13,9 @@ class FileUtils {
 
   void setSearchRoot(const std::string& dir);
   std::string getSearchRoot() const { return root_; }
+  // Changes with every setSearchRoot, so that caches of resolved names know
+  // when a name may mean another file.
+  unsigned long long searchRootVersion() const { return rootVersion_; }
 
   // root/name, or "" when the name is empty, absolute, climbs out with "..",
   // or the file does not exist.
@@ -37,6 +40,7 @@ class FileUtils {
  private:
   FileUtils() = default;
   std::string root_;
+  unsigned long long rootVersion_ = 0;
 };
 
 }  // namespace eng

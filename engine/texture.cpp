@@ -104,11 +104,27 @@ TextureCache* TextureCache::getInstance() {
   return &instance;
 }
 
+const std::shared_ptr<Texture>* TextureCache::known(const std::string& file) const {
+  if (byNameRoot_ != FileUtils::getInstance()->searchRootVersion()) return nullptr;
+  auto it = byName_.find(file);
+  return it == byName_.end() ? nullptr : &it->second;
+}
+
 std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
-  const std::string full = FileUtils::getInstance()->fullPathForFilename(file);
+  if (const std::shared_ptr<Texture>* tex = known(file)) return *tex;
+  FileUtils* fu = FileUtils::getInstance();
+  if (byNameRoot_ != fu->searchRootVersion()) {
+    // Another root: the same name may be another file now.
+    byName_.clear();
+    byNameRoot_ = fu->searchRootVersion();
+  }
+  const std::string full = fu->fullPathForFilename(file);
   if (!full.empty()) {
     auto it = textures_.find(full);
-    if (it != textures_.end()) return it->second;
+    if (it != textures_.end()) {
+      byName_.emplace(file, it->second);
+      return it->second;
+    }
   }
   // A failure is remembered: content does not change while the game runs, and
   // a missing animation frame must not cost a decode attempt every frame.
@@ -123,10 +139,12 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
   }
   auto tex = std::make_shared<Texture>(std::move(s), file);
   textures_.emplace(full, tex);
+  byName_.emplace(file, tex);
   return tex;
 }
 
 std::shared_ptr<Texture> TextureCache::getTextureForKey(const std::string& file) const {
+  if (const std::shared_ptr<Texture>* tex = known(file)) return *tex;
   const std::string full = FileUtils::getInstance()->fullPathForFilename(file);
   auto it = textures_.find(full);
   return it == textures_.end() ? nullptr : it->second;
@@ -135,6 +153,7 @@ std::shared_ptr<Texture> TextureCache::getTextureForKey(const std::string& file)
 void TextureCache::removeAll() {
   textures_.clear();
   failed_.clear();
+  byName_.clear();
 }
 
 }  // namespace eng

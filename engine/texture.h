@@ -94,8 +94,17 @@ class TextureCache {
 
  private:
   TextureCache() = default;
+  // The texture a name gave under the current search root, or null.
+  const std::shared_ptr<Texture>* known(const std::string& file) const;
+
   std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;  // by full path
   std::unordered_set<std::string> failed_;  // full path, or the name if not found
+  // Names that loaded, by the name asked for: a sprite made every frame costs
+  // no look at the disk. Only successes, so that a file that was missing is
+  // found once it is there; a file gone since it loaded is still drawn from
+  // memory, as it would be under its full path.
+  std::unordered_map<std::string, std::shared_ptr<Texture>> byName_;
+  unsigned long long byNameRoot_ = 0;  // the search root version byName_ holds for
 };
 
 // Decodes a PNG or JPEG file (told apart by its signature) to RGBA32, after

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "draw_test_util.h"
@@ -74,6 +75,45 @@ TEST(TextureCacheTest, LoadsAndShares) {
   TextureCache::getInstance()->removeAll();
   EXPECT_EQ(a->width(), 6);
   EXPECT_NE(TextureCache::getInstance()->addImage("pic.png"), a);
+}
+
+// A name that loaded is answered from memory (a sprite made every frame must
+// not look at the disk), yet the cache still follows the files and the root:
+// a picture gone since it loaded is still drawn, one that was missing is
+// loaded once it is there, and under another root a name is resolved again.
+TEST(TextureCacheTest, RemembersNamesWhileFilesAndRootsChange) {
+  drawtest::ScratchDir dir;
+  dir.writePng("gone.png", 6, 4, 0xFF0000FF);
+  auto gone = TextureCache::getInstance()->addImage("gone.png");
+  ASSERT_NE(gone, nullptr);
+  std::filesystem::remove(dir.full("gone.png"));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(TextureCache::getInstance()->addImage("gone.png"), gone);
+  EXPECT_EQ(TextureCache::getInstance()->getTextureForKey("gone.png"), gone);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(TextureCache::getInstance()->addImage("late.png"), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  dir.writePng("late.png", 3, 5, 0x00FF00FF);
+  auto late = TextureCache::getInstance()->addImage("late.png");
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->width(), 3);
+
+  // The same names under another root are other files.
+  drawtest::ScratchDir other;
+  other.writePng("late.png", 7, 1, 0x00FF00FF);
+  TextureCache::getInstance()->removeAll();
+  FileUtils::getInstance()->setSearchRoot(dir.path());
+  ASSERT_EQ(TextureCache::getInstance()->addImage("late.png")->width(), 3);
+  FileUtils::getInstance()->setSearchRoot(other.path());
+  EXPECT_EQ(TextureCache::getInstance()->getTextureForKey("late.png"), nullptr);
+  auto there = TextureCache::getInstance()->addImage("late.png");
+  ASSERT_NE(there, nullptr);
+  EXPECT_EQ(there->width(), 7);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(TextureCache::getInstance()->addImage("gone.png"), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
 }
 
 // Missing, broken and out-of-root files give null and exactly one warning
