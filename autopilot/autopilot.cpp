@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "shell/button_sprite.h"
+#include "shell/coins.h"
 #include "shell/settings_keys.h"
 #include "shell/tp_sprite.h"
 
@@ -34,10 +34,6 @@ float length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 Vec2 clampToField(Vec2 p) {
   return Vec2(std::clamp(p.x, kMinX, kMaxX), std::clamp(p.y, kMinY, kMaxY));
-}
-
-int labelNumber(const eng::Label* label) {
-  return label ? std::atoi(label->getString().c_str()) : 0;
 }
 
 }  // namespace
@@ -191,7 +187,7 @@ void Autopilot::characterScene(const eng::Scene* scene) {
   const int level = Settings::characterLevel(k).get();
   // Upgrade while that still leaves a rebirth's worth of coins.
   if (level < ChooseCharacterScene::kMaxLevel &&
-      c->getBalance() >= ChooseCharacterScene::upgradePrice(level) + kRebirthPrice) {
+      c->getBalance() >= ChooseCharacterScene::upgradePrice(level) + GameScene::kRebirthPrice) {
     if (const eng::Node* up = button("btnnangcap.png")) {
       tapNode(up);
       wait_ = 15;
@@ -222,7 +218,7 @@ void Autopilot::battle(GameScene* g) {
   // Let the panel pop up before pressing on it.
   if (++panelFrames_ < 20) return;
   const eng::Node* press = nullptr;
-  const bool canPay = labelNumber(g->coinLabel) >= kRebirthPrice;
+  const bool canPay = Coins::parse(g->coinLabel->getString()) >= GameScene::kRebirthPrice;
   if (g->victoryPanel->isVisible())
     press = g->nextMapButton;
   else if (g->defeatPanel->isVisible())

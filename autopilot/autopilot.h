@@ -25,9 +25,6 @@ class Autopilot : public eng::InputSource {
  public:
   // The pilot's top speed, in units a frame: about what a thumb does.
   static constexpr float kTopSpeed = 9.0f;
-  // Rebirth costs this much; the character scene keeps it back from upgrades.
-  static constexpr int kRebirthPrice = 2000;
-
   void beforeStep() override;
   void letGo() override;
 

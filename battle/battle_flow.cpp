@@ -1,4 +1,7 @@
 // Pause and resume, defeat, rebirth, the panels' buttons and the free-play score.
+#include <algorithm>
+
+#include "battle/battle_lists.h"
 #include "battle/bullet.h"
 #include "battle/game_scene.h"
 #include "battle/player.h"
@@ -16,14 +19,6 @@
 #include "shell/tp_sprite.h"
 
 namespace {
-
-constexpr int kRebirthPrice = 2000;
-
-// Every panel opens the same way.
-eng::Action* popUp() {
-  return eng::Sequence::create(eng::ScaleTo::create(0.01f, 0.7f), eng::ScaleTo::create(0.1f, 1.2f),
-                               eng::ScaleTo::create(0.1f, 1.0f));
-}
 
 void pauseSound() {
   auto* audio = eng::AudioEngine::getInstance();
@@ -48,6 +43,8 @@ void resumeAll(const std::vector<T*>& nodes) {
 }
 
 }  // namespace
+
+using BattleLists::popUp;
 
 // Free play counts the firings of this timer; nothing else scores.
 void GameScene::schedulePlayeScore(float) {
@@ -133,15 +130,10 @@ void GameScene::overGame() {
   gameOverPanel->runAction(popUp());
   gameOverCoinLabel->setString(Coins::format(coinsCollected));
   const int best = Settings::hightScore.get();
+  gameOverScoreLabel->setString(Coins::format(score));
+  gameOverBestLabel->setString(Coins::format(std::max(score, best)));
   // Only a higher score is a new best.
-  if (score > best) {
-    gameOverBestLabel->setString(Coins::format(score));
-    gameOverScoreLabel->setString(Coins::format(score));
-    Settings::hightScore.set(score);
-  } else {
-    gameOverBestLabel->setString(Coins::format(best));
-    gameOverScoreLabel->setString(Coins::format(score));
-  }
+  if (score > best) Settings::hightScore.set(score);
   TAVIKJniHelper::insertTop(score);
 }
 

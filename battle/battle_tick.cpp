@@ -3,37 +3,18 @@
 // taken off the scene leaves its list in the same step.
 #include <cstdlib>
 
+#include "battle/battle_lists.h"
 #include "battle/bullet.h"
 #include "battle/game_scene.h"
 #include "battle/player.h"
 #include "enemies/monster.h"
 #include "engine/action.h"
 #include "engine/progress_timer.h"
-#include "shell/eg_support.h"
 #include "shell/flashing.h"
 
-namespace {
-
-float distance(const eng::Node* a, const eng::Node* b) {
-  const eng::Vec2 p = a->getPosition(), q = b->getPosition();
-  return EGSupport::countDistance(p.x, p.y, q.x, q.y);
-}
-
-template <class T>
-void eraseAt(std::vector<T*>& list, size_t i) {
-  list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-}
-
-// Off the scene and off its list together. The list entry goes first: the
-// scene may hold the last reference.
-template <class T>
-void removeAt(std::vector<T*>& list, size_t i) {
-  T* node = list[i];
-  eraseAt(list, i);
-  node->removeFromParentAndCleanup(true);
-}
-
-}  // namespace
+using BattleLists::distance;
+using BattleLists::eraseAt;
+using BattleLists::removeAt;
 
 void GameScene::update(float) {
   keyboardStep();
@@ -58,8 +39,6 @@ void GameScene::scrollBackground() {
 
 void GameScene::enemyBulletsAgainstPlayer() {
   for (size_t i = enemyBullets.size(); i-- > 0;) {
-    // overGame below may change the lists; an index past the end is skipped.
-    if (i >= enemyBullets.size()) continue;
     Bullet* b = enemyBullets[i];
     // The specials clear all enemy fire.
     if (bombActive || laserActive) {
@@ -85,12 +64,8 @@ void GameScene::enemyBulletsAgainstPlayer() {
       player->setBlood(hp);
       hpBar->setPercentage(hp / 200 * 100);
     }
-    for (size_t j = enemyBullets.size(); j-- > 0;) {
-      if (enemyBullets[j] == b) {
-        removeAt(enemyBullets, j);
-        break;
-      }
-    }
+    // overGame leaves the bullet lists alone: b is still entry i.
+    removeAt(enemyBullets, i);
   }
 }
 
@@ -109,8 +84,6 @@ float GameScene::barMaximum(const Monster* m) {
 
 void GameScene::hitMonsters() {
   for (size_t i = monsters.size(); i-- > 0;) {
-    // A call-out of an earlier turn may have shortened the list.
-    if (i >= monsters.size()) continue;
     Monster* m = monsters[i];
     // Not yet below the top edge: nothing touches it.
     if (m->getPositionY() >= 800) continue;
@@ -144,20 +117,15 @@ void GameScene::hitMonsters() {
     }
 
     const float reach = m->getContentSize().width / 2;
+    // A death takes only m off `monsters` (entry i) and clears at most the enemy
+    // fire; the player's bullets stay as they are, so j stays valid.
     for (size_t j = playerBullets.size(); j-- > 0;) {
-      if (j >= playerBullets.size()) continue;
       Bullet* b = playerBullets[j];
       if (distance(m, b) > reach) continue;
       const int left = m->getMonsterBlood() - b->getDamage();
       if (left <= 0) {
         killMonster(m);
-        // The boss's death may have changed the list; find the bullet again.
-        for (size_t k = playerBullets.size(); k-- > 0;) {
-          if (playerBullets[k] == b) {
-            removeAt(playerBullets, k);
-            break;
-          }
-        }
+        removeAt(playerBullets, j);
         break;
       }
       if (m->getTag() == kBossTag && lrand48() % 2 == 1) releaseCoin(m);

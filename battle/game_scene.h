@@ -210,6 +210,8 @@ class GameScene : public EGScene {
   static constexpr const char* kScoreTimer = "schedulePlayeScore";
   // Tag of the node that marks a map boss.
   static constexpr int kBossTag = 100;
+  // Coins a rebirth costs.
+  static constexpr int kRebirthPrice = 2000;
 
  protected:
   GameScene() = default;

@@ -287,16 +287,12 @@ void ChooseCharacterScene::CheckButtonPlay() {
   }
 }
 
-void ChooseCharacterScene::btnNextClicked() {
-  shownCharacter_ = shownCharacter_ % 3 + 1;
-  Settings::curretCharacter.set(shownCharacter_);
-  initCharacter(shownCharacter_);
-  CheckButtonPlay();
-  changeCharacterStar();
-}
+void ChooseCharacterScene::btnNextClicked() { browseTo(shownCharacter_ % 3 + 1); }
 
-void ChooseCharacterScene::btnPreviousClicked() {
-  shownCharacter_ = (shownCharacter_ + 1) % 3 + 1;
+void ChooseCharacterScene::btnPreviousClicked() { browseTo((shownCharacter_ + 1) % 3 + 1); }
+
+void ChooseCharacterScene::browseTo(int k) {
+  shownCharacter_ = k;
   Settings::curretCharacter.set(shownCharacter_);
   initCharacter(shownCharacter_);
   CheckButtonPlay();

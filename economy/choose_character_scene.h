@@ -64,6 +64,8 @@ class ChooseCharacterScene : public EGScene {
 
  private:
   bool isLocked(int k) const;
+  // Shows character k, chosen for the battle, with its stats, stars and play button.
+  void browseTo(int k);
 
   int mapNumber_ = 0;
   int balance_ = 0;

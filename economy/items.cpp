@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_lists.h"
 #include "battle/game_scene.h"
 #include "battle/player.h"
 #include "enemies/monster.h"
@@ -18,6 +19,10 @@
 #include "shell/eg_support.h"
 #include "shell/scene_support.h"
 #include "shell/tp_sprite.h"
+
+using BattleLists::distance;
+using BattleLists::eraseAt;
+using BattleLists::removeAt;
 
 namespace {
 
@@ -37,20 +42,6 @@ float drawInSpan(long span, float offset) {
   return span > 0 ? static_cast<float>(r % span) + offset : 240.0f;
 }
 
-// Off the scene and off its list in one step; walks go last to first, so the
-// entries before i are untouched.
-template <class T>
-void removeAt(std::vector<T*>& list, size_t i) {
-  T* node = list[i];
-  list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-  node->removeFromParentAndCleanup(true);
-}
-
-float distanceTo(const eng::Node* a, const eng::Node* b) {
-  return EGSupport::countDistance(a->getPositionX(), a->getPositionY(), b->getPositionX(),
-                                  b->getPositionY());
-}
-
 // One pull step of 15 units straight toward the target's centre.
 void pullToward(eng::Node* node, const eng::Node* target) {
   const eng::Vec2 p = node->getPosition(), t = target->getPosition();
@@ -63,7 +54,7 @@ void pullToward(eng::Node* node, const eng::Node* target) {
 template <class IsHeld, class Hold>
 void magnetStep(GameScene& scene, eng::Node* node, IsHeld isHeld, Hold hold) {
   if (scene.magnetActive) {
-    if (!isHeld() && distanceTo(node, scene.player) <= kMagnetRange) {
+    if (!isHeld() && distance(node, scene.player) <= kMagnetRange) {
       node->pause();
       hold();
       pullToward(node, scene.player);
@@ -223,7 +214,6 @@ void GameScene::handleWhenPlayerReachItemProtected() {
 
 void GameScene::handleWhenPlayerReachItemU() {
   aura->runAction(auraPulse(0.4f));
-  magnetBar->stopAllActions();
   magnetIcon->setVisible(true);
   aura->setVisible(true);
   magnetActive = true;
@@ -280,7 +270,7 @@ void GameScene::itemStep() {
     magnetStep(
         *this, coin, [coin] { return coin->getTag() == kHeldCoin; },
         [coin] { coin->setTag(kHeldCoin); });
-    if (distanceTo(coin, player) <= reach) {
+    if (distance(coin, player) <= reach) {
       playSound("takeCoin.mp3", false);
       ++coinsCollected;
       coinLabel->setString(Coins::format(Coins::add(Coins::parse(coinLabel->getString()), 1)));
@@ -297,7 +287,7 @@ void GameScene::itemStep() {
     magnetStep(
         *this, item, [item] { return item->getType() == kHeldItem; },
         [item] { item->setType(kHeldItem); });
-    if (distanceTo(item, player) <= reach) {
+    if (distance(item, player) <= reach) {
       takeItem(*this, item->getTag());
       removeAt(items, i);
     }
@@ -310,7 +300,7 @@ void GameScene::itemStep() {
       continue;
     }
     // The shield does not stop a rocket.
-    if (distanceTo(rocket, player) <= reach) {
+    if (distance(rocket, player) <= reach) {
       playSound("monsterDie.mp3", false);
       rocket->stopAllActions();
       const int blood = static_cast<int>(player->getBlood());
@@ -318,7 +308,7 @@ void GameScene::itemStep() {
       rocket->runAction(eng::Sequence::create(
           eng::Animate::create(eng::Animation::createWithFiles("ex%d.png", 1, 8, 0.08f)),
           eng::RemoveSelf::create()));
-      rockets.erase(rockets.begin() + static_cast<std::ptrdiff_t>(i));
+      eraseAt(rockets, i);
       if (blood > 100) {
         player->setBlood(static_cast<float>(blood - 100));
         hpBar->setPercentage(player->getBlood() / 200 * 100);

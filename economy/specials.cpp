@@ -1,6 +1,7 @@
 // The bomb and the laser, and the in-battle buy-item box.
 #include <string>
 
+#include "battle/battle_lists.h"
 #include "battle/game_scene.h"
 #include "battle/player.h"
 #include "engine/action.h"
@@ -36,9 +37,7 @@ void GameScene::openBuyItemBox() {
   PauseGame();
   dimOverlay->setVisible(true);
   buyItemBox->setVisible(true);
-  buyItemBox->runAction(eng::Sequence::create(eng::ScaleTo::create(0.01f, 0.7f),
-                                              eng::ScaleTo::create(0.1f, 1.2f),
-                                              eng::ScaleTo::create(0.1f, 1.0f)));
+  buyItemBox->runAction(BattleLists::popUp());
 }
 
 void GameScene::itemLeftClicked() {

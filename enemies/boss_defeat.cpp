@@ -1,6 +1,7 @@
 // What the story boss's death does: coins banked, the next map opened, enemy
 // fire made harmless, the pilot's exit, and 5 s later the victory panel or,
 // after the last map, the ending.
+#include "battle/battle_lists.h"
 #include "battle/game_scene.h"
 #include "battle/player.h"
 #include "engine/action.h"
@@ -39,9 +40,7 @@ void GameScene::handlewhenBossDied() {
     }
     victoryPanel->setVisible(true);
     dimOverlay->setVisible(true);
-    victoryPanel->runAction(eng::Sequence::create(eng::ScaleTo::create(0.01f, 0.7f),
-                                                  eng::ScaleTo::create(0.1f, 1.2f),
-                                                  eng::ScaleTo::create(0.1f, 1.0f)));
+    victoryPanel->runAction(BattleLists::popUp());
     if (soundOn) {
       eng::AudioEngine::getInstance()->stopBackgroundMusic();
       playSound("winGame.mp3", false);

@@ -67,14 +67,7 @@ void GameScene::BossFire(eng::Node* node) {
   const Vec2 p = player->getPosition();
 
   if (k == 1) {
-    // Corner spread: the two lower corners and the bottom centre, not aimed.
-    for (int j = 0; j < 3; ++j) {
-      const float fj = static_cast<float>(j);
-      Bullet* s = EnemyShot::fire(this, "boss1_bullet.png", {bx - 45 + 30 * fj, by}, 5);
-      const float below = -2 * s->getContentSize().height;
-      EnemyShot::spin(s, 0.5f, 360);
-      s->runAction(eng::MoveTo::create(5, Vec2(240 * fj, below)));
-    }
+    EnemyShot::cornerSpread(this, "boss1_bullet.png", b, 5);
     return;
   }
 

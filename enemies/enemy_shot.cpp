@@ -32,4 +32,14 @@ void spin(Bullet* bullet, float seconds, float degrees) {
   bullet->runAction(eng::RepeatForever::create(eng::RotateBy::create(seconds, degrees)));
 }
 
+void cornerSpread(GameScene* scene, const std::string& picture, eng::Vec2 at, int damage) {
+  for (int j = 0; j < 3; ++j) {
+    const float fj = static_cast<float>(j);
+    Bullet* b = fire(scene, picture, {at.x - 45 + 30 * fj, at.y}, damage);
+    const float below = -2 * b->getContentSize().height;
+    spin(b, 0.5f, 360);
+    b->runAction(eng::MoveTo::create(5, eng::Vec2(240 * fj, below)));
+  }
+}
+
 }  // namespace EnemyShot

@@ -25,4 +25,8 @@ void flyTo(Bullet* bullet, eng::Vec2 measuredFrom, eng::Vec2 target, float delay
 // Turns `degrees` every `seconds`, forever.
 void spin(Bullet* bullet, float seconds, float degrees);
 
+// Three spinning shots from beside `at` to the two lower corners and the bottom
+// centre, just below the screen, in 5 s; not aimed.
+void cornerSpread(GameScene* scene, const std::string& picture, eng::Vec2 at, int damage);
+
 }  // namespace EnemyShot

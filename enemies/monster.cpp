@@ -2,10 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-
 #include "engine/action.h"
 #include "engine/progress_timer.h"
+#include "shell/scene_support.h"
 
 Monster* Monster::createMonster(int kind, bool isBoss) {
   auto* monster = new Monster();
@@ -15,9 +14,7 @@ Monster* Monster::createMonster(int kind, bool isBoss) {
 }
 
 std::string Monster::pictureFor(int kind, bool isBoss) {
-  char file[32];
-  std::snprintf(file, sizeof file, isBoss ? "boss%d_0.png" : "monster%d.png", kind);
-  return file;
+  return SceneSupport::format(isBoss ? "boss%d_0.png" : "monster%d.png", kind);
 }
 
 bool Monster::initMonster(int k, bool boss) {

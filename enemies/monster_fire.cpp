@@ -39,14 +39,7 @@ void GameScene::smallBossFire(eng::Node* node) {
     EnemyShot::flyTo(b, at, target);
   }
 
-  // Spread: to the two lower corners and the bottom centre, just below the screen.
-  for (int j = 0; j < 3; ++j) {
-    const float fj = static_cast<float>(j);
-    Bullet* b = EnemyShot::fire(this, "bulletSmallBoss1.png", {at.x - 45 + 30 * fj, at.y}, k - 1);
-    const float below = -2 * b->getContentSize().height;
-    EnemyShot::spin(b, 0.5f, 360);
-    b->runAction(eng::MoveTo::create(5, eng::Vec2(240 * fj, below)));
-  }
+  EnemyShot::cornerSpread(this, "bulletSmallBoss1.png", at, k - 1);
 }
 
 void GameScene::smallBossMove(eng::Node* node) {

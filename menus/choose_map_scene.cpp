@@ -1,6 +1,5 @@
 #include "menus/choose_map_scene.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/director.h"
@@ -61,9 +60,7 @@ void ChooseMapScene::initScene() {
 
   for (int i = 0; i < kMaps; ++i) {
     const int map = i + 1;
-    char file[32];
-    std::snprintf(file, sizeof file, "plan%d.png", i + 2);
-    ButtonSprite* planet = ButtonSprite::create(file);
+    ButtonSprite* planet = ButtonSprite::create(SceneSupport::format("plan%d.png", i + 2));
     planet->setName("planet" + std::to_string(map));
     planet->setTag(map);
     planet->executeTouchFunction([this, planet] { PlanetClicked(planet); });
