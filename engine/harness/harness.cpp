@@ -237,7 +237,8 @@ Harness::Result Harness::keyCommand(const std::vector<std::string>& w, int lineN
   std::string name = w[2];
   for (size_t i = 3; i < w.size(); ++i) name += " " + w[i];
   const SDL_Keycode sym = SDL_GetKeyFromName(name.c_str());
-  if (sym == SDLK_UNKNOWN) return fail(lineNo, "key: SDL knows no key named \"" + name + "\"");
+  if (sym == SDLK_UNKNOWN)
+    return fail(lineNo, "key: SDL knows no key named \"" + shortText(name) + "\"");
   SDL_Event e{};
   e.type = w[1] == "down" ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.state = w[1] == "down" ? SDL_PRESSED : SDL_RELEASED;
@@ -272,7 +273,7 @@ Harness::Result Harness::padCommand(const std::vector<std::string>& w, int lineN
   const bool ok = button ? pad_->setButton(w[2], w[1] == "down") : pad_->setAxis(w[2], value);
   if (!ok)
     return fail(lineNo, std::string("pad: SDL knows no ") + (button ? "button" : "axis") +
-                            " named \"" + w[2] + "\"");
+                            " named \"" + shortText(w[2]) + "\"");
   // Into the queue now, so that the pad keeps its place among the other input.
   if (port_.pumpEvents) port_.pumpEvents();
   return Result::Continue;

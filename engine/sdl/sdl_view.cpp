@@ -80,16 +80,17 @@ bool SdlView::handleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT && !fingerDown_) {
         fingerDown_ = true;
-        d->queueTouch(
-            TouchPhase::Began, 0,
-            frameToDesign(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+        finger_ =
+            frameToDesign(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        d->queueTouch(TouchPhase::Began, 0, finger_);
       }
       break;
     case SDL_MOUSEMOTION:
-      if (fingerDown_)
-        d->queueTouch(
-            TouchPhase::Moved, 0,
-            frameToDesign(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
+      if (fingerDown_) {
+        finger_ =
+            frameToDesign(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        d->queueTouch(TouchPhase::Moved, 0, finger_);
+      }
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT && fingerDown_) {
@@ -116,8 +117,14 @@ bool SdlView::handleEvent(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           focused_ = false;
-          // Keys let go elsewhere never come back as releases.
+          // Keys let go elsewhere never come back as releases, nor may the
+          // mouse button: the finger is lifted where it was, or it would drag
+          // on under a button no longer held and swallow the next click.
           input_.releaseAll();
+          if (fingerDown_) {
+            fingerDown_ = false;
+            d->queueTouch(TouchPhase::Ended, 0, finger_);
+          }
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           focused_ = true;

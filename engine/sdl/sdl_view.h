@@ -49,6 +49,7 @@ class SdlView : public View {
   bool hasIcon_ = false;
   int windowedW_ = 0, windowedH_ = 0;  // the size to come back to from fullscreen
   bool fingerDown_ = false;
+  Vec2 finger_;  // where the mouse's finger is, in design units
 };
 
 // Lets View::createWithRect open SDL windows; each one opened is handed to

@@ -169,8 +169,8 @@ TEST_F(HarnessTest, LimitsAreNamedAndBadLinesQuotedShort) {
   EXPECT_EQ(err_.rfind("script:1: wait 1e300: more than a day", 0), 0u) << err_;
 
   const std::string junk(100000, 'j');
-  for (const std::string& line :
-       {junk, "press " + junk, "set bool k " + junk, "set string k \"\\q" + junk + "\""}) {
+  for (const std::string& line : {junk, "press " + junk, "set bool k " + junk,
+                                  "set string k \"\\q" + junk + "\"", "key down " + junk}) {
     EXPECT_EQ(run("frames 1\n" + line + "\n"), eng::Harness::kScriptError);
     EXPECT_EQ(err_.rfind("script:2: ", 0), 0u) << err_.substr(0, 80);
     EXPECT_LT(err_.size(), 200u) << err_.substr(0, 80);

@@ -210,6 +210,26 @@ TEST_F(SdlViewTest, LosingTheFocusIsTheBackgroundMomentToo) {
   view_->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
   EXPECT_EQ(app.foregrounds, 1);
   EXPECT_FALSE(view_->isInBackground());
+
+  // A mouse button held when the focus goes lifts the finger where it was;
+  // a release that comes after all changes nothing, and the next click is one.
+  view_->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 60, 100));
+  view_->handleEvent(mouse(SDL_MOUSEMOTION, 30, 50));
+  d->step();
+  const int touches = fields()["touches"];
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  d->step();
+  EXPECT_EQ(fields()["touches"], touches + 1);
+  EXPECT_EQ(fields()["lastTouchX"], 60);
+  EXPECT_EQ(fields()["lastTouchY"], 700);
+  view_->handleEvent(mouse(SDL_MOUSEMOTION, 10, 10));
+  view_->handleEvent(mouse(SDL_MOUSEBUTTONUP, 10, 10));
+  d->step();
+  EXPECT_EQ(fields()["touches"], touches + 1);
+  view_->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 20, 20));
+  view_->handleEvent(mouse(SDL_MOUSEBUTTONUP, 20, 20));
+  d->step();
+  EXPECT_EQ(fields()["touches"], touches + 2);
 }
 
 // F11 and Alt+Enter go to fullscreen and back; the frame follows the window.
