@@ -12,6 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core libmp3lame-dev libjpeg-dev libpng-dev
   default-jdk-headless xvfb xauth
+  # The test command lists the tracked sources with git: for the formatting check and the package test.
+  git
   # Sends the mouse clicks of the window road test to the game's real window.
   xdotool
   # The platform's checkers of the desktop entry and the metainfo; groff renders the manual page.

@@ -5,8 +5,6 @@
 // again). Every minute of game time it prints the resident memory, where it is
 // and how far it got. Not a test: run it by hand or with the bench target.
 //   autopilot_soak [--minutes N]
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,17 +14,14 @@
 #include "engine/director.h"
 #include "engine/scene.h"
 #include "game/headless_game.h"
+#include "process_stats.h"
 #include "shell/settings_keys.h"
 
 namespace {
 
 long residentKiB() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return -1;
-  long size = 0, resident = 0;
-  const int n = std::fscanf(f, "%ld %ld", &size, &resident);
-  std::fclose(f);
-  return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+  const long bytes = bench::residentBytes();
+  return bytes < 0 ? -1 : bytes / 1024;
 }
 
 }  // namespace
@@ -43,14 +38,16 @@ int main(int argc, char** argv) {
   game.autopilot(true);
   std::printf("minute  resident KiB  scene                  maps won  battles\n");
   int battles = 0;
-  const eng::Scene* last = nullptr;
+  bool inBattle = false;
   long first = 0, top = 0;
   for (int minute = 1; minute <= minutes; ++minute) {
     for (int f = 0; f < 3600; ++f) {
       game.step();
-      const eng::Scene* s = eng::Director::getInstance()->getRunningScene();
-      if (s != last && dynamic_cast<const GameScene*>(s)) ++battles;
-      last = s;
+      // A battle counts when it starts; a rebirth goes on in the same one.
+      const bool now =
+          dynamic_cast<const GameScene*>(eng::Director::getInstance()->getRunningScene());
+      if (now && !inBattle) ++battles;
+      inBattle = now;
     }
     int won = 0;
     for (int m = 2; m <= 11; ++m)

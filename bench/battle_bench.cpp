@@ -291,45 +291,6 @@ void BM_Software_Engine(benchmark::State& state) {
   state.counters["batches"] = r->drawCallsThisFrame();
 }
 
-void BM_Software_Direct(benchmark::State& state) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-  {
-    DirectDraw d(r);
-    for (auto _ : state) d.frame();
-  }
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(s);
-}
-
-SDL_Window* g_window = nullptr;
-
-void BM_Accelerated_Engine(benchmark::State& state) {
-  std::string note;
-  auto r = eng::createWindowRenderer(g_window, true, &note);
-  if (!r || r->isSoftware()) {
-    state.SkipWithError(("no accelerated renderer: " + note).c_str());
-    return;
-  }
-  r->setLogicalSize(eng::Size(kW, kH));
-  for (auto _ : state) engineFrame(*r);
-  state.SetLabel(r->name());
-}
-
-void BM_Accelerated_Direct(benchmark::State& state) {
-  SDL_Renderer* r =
-      SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (!r) {
-    state.SkipWithError("no accelerated renderer");
-    return;
-  }
-  {
-    DirectDraw d(r);
-    for (auto _ : state) d.frame();
-  }
-  SDL_DestroyRenderer(r);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -351,11 +312,11 @@ int main(int argc, char** argv) {
   // The draw benches come first and see the frame as it was captured; the
   // update benches then move the battle on.
   add("software/engine", BM_Software_Engine);
-  add("software/direct", BM_Software_Direct);
-  g_window = bench::openWindowIfDisplay("battle bench", kW, kH);
-  if (g_window) {
-    add("accelerated/engine", BM_Accelerated_Engine);
-    add("accelerated/direct", BM_Accelerated_Direct);
+  add("software/direct", bench::softwareDirect<DirectDraw>);
+  bench::window = bench::openWindowIfDisplay("battle bench", kW, kH);
+  if (bench::window) {
+    add("accelerated/engine", bench::acceleratedEngine<engineFrame>);
+    add("accelerated/direct", bench::acceleratedDirect<DirectDraw>);
   }
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -373,7 +334,7 @@ int main(int argc, char** argv) {
   d->reset();
   eng::AutoreleasePool::drain();
   eng::View::destroyAll();
-  if (g_window) SDL_DestroyWindow(g_window);
+  if (bench::window) SDL_DestroyWindow(bench::window);
   SDL_Quit();
   benchmark::Shutdown();
   return 0;

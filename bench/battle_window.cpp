@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <string>
 
 #include "battle/game_scene.h"
 #include "engine/director.h"
@@ -17,14 +15,9 @@
 #include "engine/sdl/sdl_view.h"
 #include "engine/view.h"
 #include "heavy_battle.h"
+#include "process_stats.h"
 
 namespace {
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 double wallSeconds() {
   timespec t{};
@@ -32,14 +25,7 @@ double wallSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// VmRSS or VmHWM from /proc, in MiB.
-double memoryMiB(const char* key) {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::string(key).size()) / 1024;
-  }
-  return 0;
-}
+double mib(long bytes) { return static_cast<double>(bytes) / (1024 * 1024); }
 
 }  // namespace
 
@@ -63,8 +49,8 @@ int main(int argc, char** argv) {
   bench::prepareBattleEngine();
   GameScene* battle = bench::buildHeavyBattle();
 
-  const double rssBefore = memoryMiB("VmRSS:");
-  const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
+  const double rssBefore = mib(bench::residentBytes());
+  const double cpu0 = bench::cpuSeconds(), wall0 = wallSeconds();
   for (int i = 0; i < frames; ++i) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -73,14 +59,14 @@ int main(int argc, char** argv) {
     d->drawScene();
     if (i % 512 == 511) bench::topUpMonsters(battle);
   }
-  const double cpu = cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
+  const double cpu = bench::cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
   const eng::Size frame = view->getFrameSize();
   std::printf(
       "battle window %gx%g (%s): %d frames, CPU %.3f ms a frame, wall %.3f ms a frame; "
       "resident %.1f MiB (%.1f MiB after set-up, peak %.1f MiB); %zu monsters, %zu player "
       "shots, %zu enemy shots\n",
       frame.width, frame.height, view->getRenderer()->name().c_str(), frames, 1000 * cpu / frames,
-      1000 * wall / frames, memoryMiB("VmRSS:"), rssBefore, memoryMiB("VmHWM:"),
+      1000 * wall / frames, mib(bench::residentBytes()), rssBefore, mib(bench::peakResidentBytes()),
       battle->monsters.size(), battle->playerBullets.size(), battle->enemyBullets.size());
   d->reset();
   eng::AutoreleasePool::drain();

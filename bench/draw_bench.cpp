@@ -201,54 +201,13 @@ void BM_Engine_TreeOnly(benchmark::State& state) {
   for (auto _ : state) engineFrame(r);
 }
 
-// --- software: the engine's off-screen renderer and a raw SDL one on its own surface ---
+// --- software: the engine's off-screen renderer (the direct run is in ratios.h) ---
 
 void BM_Software_Engine(benchmark::State& state) {
   auto r = createOffscreenRenderer(kW, kH);
   r->setLogicalSize(Size(kW, kH));
   for (auto _ : state) engineFrame(*r);
   state.counters["batches"] = r->drawCallsThisFrame();
-}
-
-void BM_Software_Direct(benchmark::State& state) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-  {
-    DirectDraw d(r);
-    for (auto _ : state) d.frame();
-  }
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(s);
-}
-
-// --- accelerated: one window shared by both, when there is a display ---
-
-SDL_Window* g_window = nullptr;
-
-void BM_Accelerated_Engine(benchmark::State& state) {
-  std::string note;
-  auto r = createWindowRenderer(g_window, true, &note);
-  if (!r || r->isSoftware()) {
-    state.SkipWithError(("no accelerated renderer: " + note).c_str());
-    return;
-  }
-  r->setLogicalSize(Size(kW, kH));
-  for (auto _ : state) engineFrame(*r);
-  state.SetLabel(r->name());
-}
-
-void BM_Accelerated_Direct(benchmark::State& state) {
-  SDL_Renderer* r =
-      SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (!r) {
-    state.SkipWithError("no accelerated renderer");
-    return;
-  }
-  {
-    DirectDraw d(r);
-    for (auto _ : state) d.frame();
-  }
-  SDL_DestroyRenderer(r);
 }
 
 }  // namespace
@@ -259,11 +218,11 @@ int main(int argc, char** argv) {
   auto add = bench::addRepeated;
   add("engine/tree-only", BM_Engine_TreeOnly);
   add("software/engine", BM_Software_Engine);
-  add("software/direct", BM_Software_Direct);
-  g_window = bench::openWindowIfDisplay("draw bench", kW, kH);
-  if (g_window) {
-    add("accelerated/engine", BM_Accelerated_Engine);
-    add("accelerated/direct", BM_Accelerated_Direct);
+  add("software/direct", bench::softwareDirect<DirectDraw>);
+  bench::window = bench::openWindowIfDisplay("draw bench", kW, kH);
+  if (bench::window) {
+    add("accelerated/engine", bench::acceleratedEngine<engineFrame>);
+    add("accelerated/direct", bench::acceleratedDirect<DirectDraw>);
   }
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -271,7 +230,7 @@ int main(int argc, char** argv) {
   reporter.printRatio("accelerated/engine", "accelerated/direct", 1.3);
   scene().root = RefPtr<Node>();
   AutoreleasePool::drain();
-  if (g_window) SDL_DestroyWindow(g_window);
+  if (bench::window) SDL_DestroyWindow(bench::window);
   SDL_Quit();
   benchmark::Shutdown();
   return 0;

@@ -12,7 +12,7 @@
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/progress_timer.h"
-#include "engine/settings_store.h"
+#include "shell/settings_keys.h"
 #include "shell/tp_sprite.h"
 
 namespace bench {
@@ -31,12 +31,11 @@ eng::Action* forever(eng::FiniteTimeAction* a, eng::FiniteTimeAction* b) {
 void prepareBattleEngine() {
   eng::FileUtils::getInstance()->setSearchRoot(PELVARO_ASSET_DIR);
   eng::AudioEngine::setInstance(std::make_unique<eng::NullAudioEngine>());
-  auto* store = eng::SettingsStore::getInstance();
-  store->setStringForKey("game_type", "StoryLine");
-  store->setIntegerForKey("game_level", 1);
-  store->setIntegerForKey("curretCharacter", 1);
-  store->setIntegerForKey("SquirrelLevel", 4);
-  store->setIntegerForKey("userCoint", 1234);
+  Settings::gameType.set(Settings::kStoryLine);
+  Settings::gameLevel.set(1);
+  Settings::curretCharacter.set(1);
+  Settings::squirrelLevel.set(4);
+  Settings::userCoint.set(1234);
 }
 
 GameScene* buildHeavyBattle() {

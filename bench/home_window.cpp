@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 
 #include "engine/audio.h"
@@ -16,16 +15,7 @@
 #include "engine/sdl/sdl_view.h"
 #include "engine/view.h"
 #include "menus/home_scene.h"
-
-namespace {
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-}  // namespace
+#include "process_stats.h"
 
 int main(int argc, char** argv) {
   const float seconds = argc > 1 ? static_cast<float>(std::atof(argv[1])) : 10.0f;
@@ -67,9 +57,9 @@ int main(int argc, char** argv) {
   };
   eng::WindowLoopStats settle, stats;
   runFor(1.0f, settle);
-  const double cpu0 = cpuSeconds();
+  const double cpu0 = bench::cpuSeconds();
   runFor(seconds, stats);
-  const double cpu = cpuSeconds() - cpu0;
+  const double cpu = bench::cpuSeconds() - cpu0;
   std::printf("home window %gx%g (%s): %lld frames, %lld drawn, CPU %.3f ms a frame\n",
               view->getFrameSize().width, view->getFrameSize().height,
               view->getRenderer()->name().c_str(), stats.steps, stats.draws,

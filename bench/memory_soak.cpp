@@ -20,6 +20,7 @@
 #include "engine/scene.h"
 #include "engine/texture.h"
 #include "engine/view.h"
+#include "process_stats.h"
 
 namespace {
 
@@ -41,15 +42,6 @@ constexpr bool kSizeMeans = true;
 #else
 constexpr bool kSizeMeans = true;
 #endif
-
-long residentBytes() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return -1;
-  long size = 0, resident = 0;
-  const int n = std::fscanf(f, "%ld %ld", &size, &resident);
-  std::fclose(f);
-  return n == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
-}
 
 bool readCount(const char* text, int& out) {
   char* end = nullptr;
@@ -116,14 +108,14 @@ int main(int argc, char** argv) {
     }
     d->step();
     if (s % drawEvery == 0) d->drawScene();
-    if (s == baseline) before = low = high = residentBytes();
+    if (s == baseline) before = low = high = bench::residentBytes();
     if (s > baseline && s % kStepsPerScene == 0) {
-      const long now = residentBytes();
+      const long now = bench::residentBytes();
       low = now < low ? now : low;
       high = now > high ? now : high;
     }
   }
-  const long after = residentBytes();
+  const long after = bench::residentBytes();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

@@ -1,7 +1,7 @@
 // What the benches that compare our engine with a plain loop share: repeated
 // runs compared by their medians, interleaved so that a change in machine load
-// hits both sides alike, and a window for the accelerated renderer when there
-// is a display.
+// hits both sides alike, a window for the accelerated renderer when there is a
+// display, and the runs of the direct drawing on both renderers.
 #pragma once
 
 #include <SDL.h>
@@ -12,6 +12,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "engine/renderer.h"
+#include "engine/sdl/sdl_renderer.h"
 
 namespace bench {
 
@@ -42,6 +45,57 @@ inline SDL_Window* openWindowIfDisplay(const char* title, int w, int h) {
               : nullptr;
   if (!window) std::printf("no display: the accelerated renderer is not measured\n");
   return window;
+}
+
+// The game's frame, which every bench draws whole.
+constexpr int kFrameWidth = 480, kFrameHeight = 800;
+
+// The window main opened for the accelerated benches, or null.
+inline SDL_Window* window = nullptr;
+
+// The frame drawn by hand on SDL's software renderer over a surface of its own.
+// `Direct` is built on an SDL renderer and draws one frame with frame().
+template <class Direct>
+void softwareDirect(benchmark::State& state) {
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, kFrameWidth, kFrameHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  {
+    Direct d(r);
+    for (auto _ : state) d.frame();
+  }
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(s);
+}
+
+// The engine's frame on the accelerated renderer of `window`; `frame` draws one.
+template <void (*frame)(eng::Renderer&)>
+void acceleratedEngine(benchmark::State& state) {
+  std::string note;
+  auto r = eng::createWindowRenderer(window, true, &note);
+  if (!r || r->isSoftware()) {
+    state.SkipWithError(("no accelerated renderer: " + note).c_str());
+    return;
+  }
+  r->setLogicalSize(eng::Size(kFrameWidth, kFrameHeight));
+  for (auto _ : state) frame(*r);
+  state.SetLabel(r->name());
+}
+
+// The frame drawn by hand on the accelerated renderer of `window`.
+template <class Direct>
+void acceleratedDirect(benchmark::State& state) {
+  SDL_Renderer* r =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!r) {
+    state.SkipWithError("no accelerated renderer");
+    return;
+  }
+  {
+    Direct d(r);
+    for (auto _ : state) d.frame();
+  }
+  SDL_DestroyRenderer(r);
 }
 
 // Notes each benchmark's median time so that main can print the ratios.

@@ -60,7 +60,16 @@ foreach(rel ${sources})
     continue()
   endif()
   get_filename_component(dir "${rel}" DIRECTORY)
-  file(STRINGS "${ROOT}/${rel}" lines)
+  # One list item a line. file(STRINGS) would break a line at a non-ASCII
+  # character, and CMake's lists join lines at a trailing backslash or an open
+  # bracket: line numbers would drift and an include could be swallowed. So
+  # those characters (never in an include we check) are neutralised first.
+  file(READ "${ROOT}/${rel}" text)
+  string(REPLACE "\\" "/" text "${text}")
+  string(REPLACE "[" "(" text "${text}")
+  string(REPLACE "]" ")" text "${text}")
+  string(REPLACE ";" "," text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
   set(lineNo 0)
   foreach(line IN LISTS lines)
     math(EXPR lineNo "${lineNo} + 1")

@@ -5,20 +5,14 @@
 #include <string>
 
 #include "engine/harness/harness.h"
-#include "engine/harness/test_card.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUpEngine(PELVARO_FUZZ_CARD_ASSETS);
   fuzz::startTestCard();
-  static eng::HostHooks host = [] {
-    eng::HostHooks h;
-    h.purchase = eng::TestCardScene::deliverPurchase;
-    return h;
-  }();
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   std::ostringstream out, err;
-  eng::Harness harness(host, out, err);
+  eng::Harness harness(fuzz::testCardHost(), out, err);
   harness.setFrameLimit(10);
   harness.run(in);
   return 0;

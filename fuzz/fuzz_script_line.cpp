@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/harness/harness.h"
-#include "engine/harness/test_card.h"
 #include "engine/settings_store.h"
 #include "fuzz_support.h"
 
@@ -18,13 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::startTestCard();
     started = true;
   }
-  static eng::HostHooks host = [] {
-    eng::HostHooks h;
-    h.purchase = eng::TestCardScene::deliverPurchase;
-    return h;
-  }();
   std::ostringstream out, err;
-  eng::Harness harness(host, out, err);
+  eng::Harness harness(fuzz::testCardHost(), out, err);
   harness.setFrameLimit(10);
   harness.execute(std::string(reinterpret_cast<const char*>(data), size), 1);
   harness.finishHost();

@@ -64,4 +64,13 @@ void startTestCard() {
   eng::AutoreleasePool::drain();
 }
 
+const eng::HostHooks& testCardHost() {
+  static const eng::HostHooks host = [] {
+    eng::HostHooks h;
+    h.purchase = eng::TestCardScene::deliverPurchase;
+    return h;
+  }();
+  return host;
+}
+
 }  // namespace fuzz

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/harness/harness.h"
+
 namespace fuzz {
 
 // A folder of this process's own under the system's temporary folder, made
@@ -21,5 +23,8 @@ void setUpEngine(const std::string& assets);
 
 // A fresh test card as the running scene, the director's state cleared first.
 void startTestCard();
+
+// The host the harness talks to in front of the test card: purchases go to the card.
+const eng::HostHooks& testCardHost();
 
 }  // namespace fuzz

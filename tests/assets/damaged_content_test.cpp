@@ -34,6 +34,7 @@
 #include "game/scenes.h"
 #include "shell/desktop_host.h"
 #include "shell/scene_table.h"
+#include "shell/settings_keys.h"
 
 namespace fs = std::filesystem;
 
@@ -317,9 +318,9 @@ class SceneDamage : public DamageTest, public ::testing::WithParamInterface<Scen
     clearCaches();
     eng::SettingsStore* settings = eng::SettingsStore::getInstance();
     settings->close();
-    settings->setStringForKey("game_type", run.gameType);
-    settings->setIntegerForKey("game_level", run.map);
-    settings->setIntegerForKey("curretCharacter", run.character);
+    Settings::gameType.set(run.gameType);
+    Settings::gameLevel.set(run.map);
+    Settings::curretCharacter.set(run.character);
     recording_ = nullptr;
     if (realAudio) {
       std::string warning;

@@ -25,22 +25,13 @@ pelvaro_scenario(dist.battle_controls
 # A real window under a virtual display, driven by a script: fullscreen and back,
 # the focus lost and regained (the music pauses and resumes), and the pilot moved
 # with the arrow keys and with a virtual gamepad. The window's title and icon too.
-find_program(PELVARO_XVFB_RUN xvfb-run)
-find_program(PELVARO_TIMEOUT timeout)
 if(PELVARO_XVFB_RUN AND PELVARO_TIMEOUT)
-  set(window_env SDL_AUDIODRIVER=dummy)
-  if(PELVARO_SANITIZE)
-    # What SDL's X11 video loads keeps a few allocations to the end (see
-    # tests/scenarios/tests.cmake); the headless scenario covers our own.
-    list(APPEND window_env ASAN_OPTIONS=detect_leaks=0)
-  endif()
-  string(REPLACE ";" " " window_env "${window_env}")
   pelvaro_scenario(dist.window_controls
     DIR ${CMAKE_CURRENT_LIST_DIR} EXPECTED window_controls.expected
     OPTIONS "RAW_ARGS=--script ${CMAKE_CURRENT_LIST_DIR}/window_controls.script --start GameScene --assets ${PELVARO_ASSET_DIR} --data-dir data"
-      "WRAP=${PELVARO_XVFB_RUN} -a ${CMAKE_COMMAND} -E env ${window_env} ${PELVARO_TIMEOUT} 60")
+      "WRAP=${PELVARO_WINDOW_WRAP} ${PELVARO_TIMEOUT} 60")
   pelvaro_scenario(dist.window_letterbox
     DIR ${CMAKE_CURRENT_LIST_DIR} EXPECTED window_letterbox.expected
     OPTIONS "RAW_ARGS=--script ${CMAKE_CURRENT_LIST_DIR}/window_letterbox.script --letterbox --assets ${PELVARO_ASSET_DIR} --data-dir data"
-      "WRAP=${PELVARO_XVFB_RUN} -a ${CMAKE_COMMAND} -E env ${window_env} ${PELVARO_TIMEOUT} 60")
+      "WRAP=${PELVARO_WINDOW_WRAP} ${PELVARO_TIMEOUT} 60")
 endif()

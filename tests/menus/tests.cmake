@@ -45,19 +45,10 @@ pelvaro_scenario(menus.top_up
 
 # The same road in the real window under a virtual display, played with the
 # mouse (xdotool); it runs in real time, about 40 s.
-find_program(PELVARO_XVFB_RUN xvfb-run)
-find_program(PELVARO_XDOTOOL xdotool)
-find_program(PELVARO_TIMEOUT timeout)
 if(PELVARO_XVFB_RUN AND PELVARO_XDOTOOL AND PELVARO_TIMEOUT)
-  set(road_env SDL_AUDIODRIVER=dummy)
-  if(PELVARO_SANITIZE)
-    # The X11 and GL libraries keep a few allocations to the end; see the
-    # window scenario in tests/scenarios.
-    list(APPEND road_env ASAN_OPTIONS=detect_leaks=0)
-  endif()
   add_test(NAME scenario.menus.window_road
     COMMAND ${PELVARO_TIMEOUT} 170 ${PELVARO_XVFB_RUN} -a -s "-screen 0 800x900x24"
-      ${CMAKE_COMMAND} -E env ${road_env}
+      ${CMAKE_COMMAND} -E env ${PELVARO_WINDOW_ENV}
       ${CMAKE_CURRENT_LIST_DIR}/window_road.sh $<TARGET_FILE:pelvaro> ${PELVARO_ASSET_DIR}
       ${CMAKE_CURRENT_BINARY_DIR}/scenarios/menus.window_road)
   set_tests_properties(scenario.menus.window_road PROPERTIES LABELS scenario TIMEOUT 180)

@@ -24,18 +24,10 @@ set_tests_properties(scenario.replays.files PROPERTIES LABELS scenario)
 
 # Recorded in the real window with the mouse under a virtual display, played
 # back headless: the same final digest. Real time, about 25 s.
-find_program(PELVARO_XVFB_RUN xvfb-run)
-find_program(PELVARO_XDOTOOL xdotool)
-find_program(PELVARO_TIMEOUT timeout)
 if(PELVARO_XVFB_RUN AND PELVARO_XDOTOOL AND PELVARO_TIMEOUT)
-  set(record_env SDL_AUDIODRIVER=dummy)
-  if(PELVARO_SANITIZE)
-    # The X11 and GL libraries keep a few allocations to the end.
-    list(APPEND record_env ASAN_OPTIONS=detect_leaks=0)
-  endif()
   add_test(NAME scenario.replays.window_record
     COMMAND ${PELVARO_TIMEOUT} 120 ${PELVARO_XVFB_RUN} -a -s "-screen 0 800x900x24"
-      ${CMAKE_COMMAND} -E env ${record_env}
+      ${CMAKE_COMMAND} -E env ${PELVARO_WINDOW_ENV}
       ${CMAKE_CURRENT_LIST_DIR}/window_record.sh $<TARGET_FILE:pelvaro> ${PELVARO_ASSET_DIR}
       ${CMAKE_CURRENT_BINARY_DIR}/scenarios/replays.window_record)
   set_tests_properties(scenario.replays.window_record PROPERTIES LABELS scenario TIMEOUT 130)

@@ -39,19 +39,8 @@ pelvaro_scenario(no_display
 
 # The real window under a virtual display: opens, runs, and closes cleanly on
 # SIGTERM (SDL turns it into a quit event).
-find_program(PELVARO_XVFB_RUN xvfb-run)
-find_program(PELVARO_TIMEOUT timeout)
 if(PELVARO_XVFB_RUN AND PELVARO_TIMEOUT)
-  set(window_env SDL_AUDIODRIVER=dummy)
-  if(PELVARO_SANITIZE)
-    # libdbus and the dlopen'ed GL driver that SDL's X11 video pulls in keep a
-    # few allocations to the end (and the driver is unloaded, so they cannot
-    # be suppressed by name). Leaks of our own are caught by the headless runs,
-    # which go through the same start-up and tear-down.
-    list(APPEND window_env ASAN_OPTIONS=detect_leaks=0)
-  endif()
-  string(REPLACE ";" " " window_env "${window_env}")
   pelvaro_scenario(window_xvfb
     OPTIONS "RAW_ARGS=--assets ${PELVARO_CARD_ASSETS} --data-dir data --zoom 1.5"
-      "WRAP=${PELVARO_XVFB_RUN} -a ${CMAKE_COMMAND} -E env ${window_env} ${PELVARO_TIMEOUT} --preserve-status -s TERM 4")
+      "WRAP=${PELVARO_WINDOW_WRAP} ${PELVARO_TIMEOUT} --preserve-status -s TERM 4")
 endif()

@@ -4,22 +4,28 @@
 // picture. Each battle runs in a child process of its own, several at once.
 //   pelvaro_balance --assets DIR --out DIR [--seeds 1,2,3,4,5] [--jobs N]
 //   pelvaro_balance --one ASSETS MAP CHARACTER LEVEL SEED   (one battle, each hit told)
+// With --one, BALANCE_TRACE=F also tells where the pilot and the rockets were
+// in each of the 70 frames up to frame F.
 #include <cairo.h>
+#include <errno.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle/bullet.h"
 #include "battle/game_scene.h"
 #include "battle/player.h"
+#include "economy/choose_character_scene.h"
 #include "engine/director.h"
 #include "game/headless_game.h"
 #include "shell/settings_keys.h"
@@ -55,6 +61,8 @@ Battle play(const std::string& assets, Battle b, bool log = false) {
   game.autopilot(true);
   // The waves take (map + 15) x 10 s; the boss gets five minutes more.
   const int limit = ((b.map + 15) * 10 + 300) * 60;
+  const char* trace = log ? std::getenv("BALANCE_TRACE") : nullptr;
+  const int traceTo = trace ? std::atoi(trace) : 0;
   float blood = 200;
   for (int f = 1; f <= limit; ++f) {
     game.step();
@@ -62,8 +70,7 @@ Battle play(const std::string& assets, Battle b, bool log = false) {
     if (!g) break;
     const float now = g->player->getBlood();
     if (now < blood) ++b.hits;
-    if (log && std::getenv("BALANCE_TRACE") && f > std::atoi(std::getenv("BALANCE_TRACE")) - 70 &&
-        f <= std::atoi(std::getenv("BALANCE_TRACE"))) {
+    if (f > traceTo - 70 && f <= traceTo) {
       std::fprintf(stderr, "  %d pilot (%.0f, %.0f) w %.0f:", f, g->player->getPositionX(),
                    g->player->getPositionY(), g->player->getContentSize().width);
       for (const TPSprite* r : g->rockets)
@@ -96,6 +103,16 @@ Battle play(const std::string& assets, Battle b, bool log = false) {
     }
   }
   return b;
+}
+
+// A whole decimal number within [lo, hi], or false.
+bool number(const char* text, long lo, long hi, long& out) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end || errno || v < lo || v > hi) return false;
+  out = v;
+  return true;
 }
 
 std::string line(const Battle& b) {
@@ -317,36 +334,52 @@ int main(int argc, char** argv) {
   std::vector<long> seeds = {1, 2, 3, 4, 5};
   if (argc == 7 && !std::strcmp(argv[1], "--one")) {
     // --one ASSETS MAP CHARACTER LEVEL SEED: one battle, its hits on stderr.
+    long map = 0, character = 0, level = 0, seed = 0;
+    if (!number(argv[3], 1, kMaps, map) || !number(argv[4], 1, 3, character) ||
+        !number(argv[5], 1, ChooseCharacterScene::kMaxLevel, level) ||
+        !number(argv[6], LONG_MIN, LONG_MAX, seed)) {
+      std::fprintf(stderr,
+                   "usage: pelvaro_balance --one ASSETS MAP(1-%d) CHARACTER(1-3) "
+                   "LEVEL(1-%d) SEED\n",
+                   kMaps, ChooseCharacterScene::kMaxLevel);
+      return 2;
+    }
     Battle b;
-    b.map = std::atoi(argv[3]);
-    b.character = std::atoi(argv[4]);
-    b.level = std::atoi(argv[5]);
-    b.seed = std::atol(argv[6]);
+    b.map = static_cast<int>(map);
+    b.character = static_cast<int>(character);
+    b.level = static_cast<int>(level);
+    b.seed = seed;
     std::fputs(line(play(argv[2], b, true)).c_str(), stdout);
     return 0;
   }
   int jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool ok = argc % 2 == 1;
+  for (int i = 1; ok && i + 1 < argc; i += 2) {
     const std::string a = argv[i];
+    long n = 0;
     if (a == "--assets") {
       assets = argv[i + 1];
     } else if (a == "--out") {
       out = argv[i + 1];
     } else if (a == "--jobs") {
-      jobs = std::max(1, std::atoi(argv[i + 1]));
+      ok = number(argv[i + 1], 1, INT_MAX, n);
+      jobs = static_cast<int>(n);
     } else if (a == "--seeds") {
+      // Seeds between commas; anything else is refused rather than read as 0.
       seeds.clear();
-      for (const char* p = argv[i + 1]; *p;) {
-        char* end = nullptr;
-        seeds.push_back(std::strtol(p, &end, 10));
-        p = *end == ',' ? end + 1 : end;
-        if (end == p && *p) break;
+      std::string list = argv[i + 1];
+      for (size_t at = 0; ok && at <= list.size();) {
+        size_t comma = list.find(',', at);
+        if (comma == std::string::npos) comma = list.size();
+        ok = number(list.substr(at, comma - at).c_str(), LONG_MIN, LONG_MAX, n);
+        seeds.push_back(n);
+        at = comma + 1;
       }
     } else {
-      break;
+      ok = false;
     }
   }
-  if (assets.empty() || out.empty() || argc % 2 == 0) {
+  if (!ok || assets.empty() || out.empty()) {
     std::fprintf(stderr,
                  "usage: pelvaro_balance --assets DIR --out DIR [--seeds 1,2,3,4,5] [--jobs N]\n"
                  "writes DIR/balance.md and DIR/balance.png\n");

@@ -1,0 +1,41 @@
+// What the soaks and the window benches read of the process itself.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace bench {
+
+// CPU time the process has used so far, in seconds.
+inline double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The resident size now, in bytes; -1 if /proc does not say.
+inline long residentBytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  long size = 0, resident = 0;
+  const int n = std::fscanf(f, "%ld %ld", &size, &resident);
+  std::fclose(f);
+  return n == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// The largest resident size so far, in bytes, as /proc keeps it (getrusage's
+// figure lags behind); -1 if it does not say.
+inline long peakResidentBytes() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  long kib = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  std::fclose(f);
+  return kib < 0 ? -1 : kib * 1024;
+}
+
+}  // namespace bench
