@@ -242,6 +242,7 @@ void Director::queueKey(KeyCode code, bool pressed) {
 void Director::queueAxis(PadAxis axis, float value) {
   if (axis == PadAxis::COUNT) return;
   value = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
+  if (inputObserver_) inputObserver_->axisQueued(axis, value);
   input_.push_back(QueuedInput{QueuedInput::Kind::Axis, TouchPhase::Began, 0, Vec2(),
                                KeyCode::KEY_NONE, false, axis, value});
 }

@@ -43,6 +43,8 @@ class InputObserver {
   virtual void stepEnds(uint64_t) {}
   virtual void touchQueued(TouchPhase phase, int id, Vec2 location) = 0;
   virtual void keyQueued(KeyCode code, bool pressed) = 0;
+  // A stick or trigger moved; the value as the director keeps it.
+  virtual void axisQueued(PadAxis, float) {}
 };
 
 class Director {

@@ -1,8 +1,11 @@
 #include "engine/harness/recorder.h"
 
+#include <SDL.h>
+
 #include <charconv>
 
 #include "engine/application.h"
+#include "engine/sdl/sdl_input.h"
 
 namespace eng {
 
@@ -19,6 +22,19 @@ std::string number(float f) {
 
 std::string quoted(const std::string& s) {
   return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// One word of a line as the harness splits it: quoted unless it is plain.
+std::string word(const std::string& s) {
+  bool plain = !s.empty() && s[0] != '#';
+  for (unsigned char c : s) plain = plain && c > ' ' && c != '"' && c != 0x7F;
+  return plain ? s : quoted(s);
+}
+
+std::string digestNamesLine(const std::vector<std::string>& names) {
+  std::string line = "digest names";
+  for (const std::string& n : names) line += " " + word(n);
+  return line;
 }
 
 }  // namespace
@@ -87,17 +103,37 @@ void Recorder::touchQueued(TouchPhase phase, int, Vec2 p) {
 }
 
 void Recorder::keyQueued(KeyCode code, bool pressed) {
-  // The game reacts to releases; the harness presses and releases at once.
-  if (pressed) return;
-  add(gap_, code == KeyCode::KEY_BACK ? "key back" : "key other");
+  if (code == KeyCode::KEY_BACK || code == KeyCode::KEY_OTHER) {
+    // The game hears these when they are let go; the harness presses and
+    // releases at once.
+    if (!pressed) add(gap_, code == KeyCode::KEY_BACK ? "key back" : "key other");
+    return;
+  }
+  // The rest are held (the battle's keys and pad): down and up where they
+  // happened, by SDL's names, so that the replay goes the same way through
+  // the same input.
+  const std::string how = pressed ? "down " : "up ";
+  if (const SDL_Keycode sym = sdlKeyFor(code); sym != SDLK_UNKNOWN) {
+    add(gap_, "key " + how + SDL_GetKeyName(sym));
+  } else if (const SDL_GameControllerButton b = padButtonFor(code);
+             b != SDL_CONTROLLER_BUTTON_INVALID) {
+    add(gap_, "pad " + how + SDL_GameControllerGetStringForButton(b));
+  }
+}
+
+void Recorder::axisQueued(PadAxis axis, float value) {
+  const SDL_GameControllerAxis a = padAxisFor(axis);
+  if (a == SDL_CONTROLLER_AXIS_INVALID) return;
+  // The harness takes a stick's y as SDL has it, growing downwards.
+  const bool y = axis == PadAxis::LEFT_Y || axis == PadAxis::RIGHT_Y;
+  add(gap_, std::string("pad axis ") + SDL_GameControllerGetStringForAxis(a) + " " +
+                number(y && value != 0 ? -value : value));
 }
 
 void Recorder::addDigest(uint64_t gap) {
   const StateDigest d = digestState();
   if (d.names != names_) {
-    std::string line = "digest names";
-    for (const std::string& n : d.names) line += " " + n;
-    add(gap, std::move(line));
+    add(gap, digestNamesLine(d.names));
     names_ = d.names;
   }
   add(gap, "digest " + std::to_string(gap) + " " + d.hashHex() + " " + d.partsHex());
@@ -138,11 +174,7 @@ StateDigest Recorder::finish(bool& ok) {
     attached_ = false;
   }
   last = digestState();
-  if (last.names != names_) {
-    std::string line = "digest names";
-    for (const std::string& n : last.names) line += " " + n;
-    add(gap_, std::move(line));
-  }
+  if (last.names != names_) add(gap_, digestNamesLine(last.names));
   add(gap_, "digest " + std::to_string(gap_) + " " + last.hashHex() + " " + last.partsHex());
   flush(UINT64_MAX);
   if (gap_ > writtenGap_) out_ << "frames " << (gap_ - writtenGap_) << '\n';

@@ -49,6 +49,7 @@ class Recorder : public InputObserver {
   void stepEnds(uint64_t step) override;
   void touchQueued(TouchPhase phase, int id, Vec2 location) override;
   void keyQueued(KeyCode code, bool pressed) override;
+  void axisQueued(PadAxis axis, float value) override;
 
   // Writes the last digest and the end line, closes the file and stops
   // watching. Returns the last digest. False in `ok` if writing failed.

@@ -87,7 +87,65 @@ KeyCode keyCodeFromPadButton(SDL_GameControllerButton b) {
   }
 }
 
+SDL_Keycode sdlKeyFor(KeyCode code) {
+  // Searched through the mapping above, so that the two never disagree.
+  for (SDL_Keycode sym = SDLK_a; sym <= SDLK_z; ++sym)
+    if (keyCodeFromSdl(sym) == code) return sym;
+  for (SDL_Keycode sym = SDLK_0; sym <= SDLK_9; ++sym)
+    if (keyCodeFromSdl(sym) == code) return sym;
+  for (SDL_Keycode sym = SDLK_F1; sym <= SDLK_F12; ++sym)
+    if (keyCodeFromSdl(sym) == code) return sym;
+  static const SDL_Keycode kOthers[] = {SDLK_ESCAPE,    SDLK_LEFT,   SDLK_RIGHT,  SDLK_UP,
+                                        SDLK_DOWN,      SDLK_SPACE,  SDLK_RETURN, SDLK_TAB,
+                                        SDLK_BACKSPACE, SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL,
+                                        SDLK_RCTRL,     SDLK_LALT,   SDLK_RALT};
+  for (SDL_Keycode sym : kOthers)
+    if (keyCodeFromSdl(sym) == code) return sym;
+  return SDLK_UNKNOWN;
+}
+
+SDL_GameControllerButton padButtonFor(KeyCode code) {
+  if (code == KeyCode::KEY_OTHER) return SDL_CONTROLLER_BUTTON_INVALID;
+  for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+    const auto button = static_cast<SDL_GameControllerButton>(b);
+    if (keyCodeFromPadButton(button) == code) return button;
+  }
+  return SDL_CONTROLLER_BUTTON_INVALID;
+}
+
+SDL_GameControllerAxis padAxisFor(PadAxis axis) {
+  switch (axis) {
+    case PadAxis::LEFT_X:
+      return SDL_CONTROLLER_AXIS_LEFTX;
+    case PadAxis::LEFT_Y:
+      return SDL_CONTROLLER_AXIS_LEFTY;
+    case PadAxis::RIGHT_X:
+      return SDL_CONTROLLER_AXIS_RIGHTX;
+    case PadAxis::RIGHT_Y:
+      return SDL_CONTROLLER_AXIS_RIGHTY;
+    case PadAxis::LEFT_TRIGGER:
+      return SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+    case PadAxis::RIGHT_TRIGGER:
+      return SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    default:
+      return SDL_CONTROLLER_AXIS_INVALID;
+  }
+}
+
 namespace {
+
+// The raw joystick value of the virtual pad that the controller reports as
+// `value`. A stick passes the raw value on; a trigger's whole raw range
+// -32768..32767 becomes 0..32767, so it needs the other way round of that.
+Sint16 rawAxis(SDL_GameControllerAxis axis, double value) {
+  if (axis != SDL_CONTROLLER_AXIS_TRIGGERLEFT && axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+    return static_cast<Sint16>(std::clamp(std::lround(value * 32767.0), -32768L, 32767L));
+  if (!(value > 0)) return -32768;
+  // The controller's value is floor(r * 32767 / 65535) for r = raw + 32768:
+  // the value v * 32767 needs r = 2 v * 32767 + 1 (or one more).
+  const long r = std::min(65535L, static_cast<long>(std::floor(value * 65535.0)) + 1);
+  return static_cast<Sint16>(r - 32768);
+}
 
 // -32768..32767 to -1..1, y turned up for the sticks; triggers 0..1.
 bool padAxis(Uint8 sdlAxis, Sint16 raw, PadAxis& axis, float& value) {
@@ -247,6 +305,10 @@ std::unique_ptr<VirtualPad> VirtualPad::attach(std::string* error) {
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     return nullptr;
   }
+  // A raw 0 is a trigger pressed half way; the pad comes with both let go.
+  for (SDL_GameControllerAxis a :
+       {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT})
+    SDL_JoystickSetVirtualAxis(j, a, rawAxis(a, 0));
   return std::unique_ptr<VirtualPad>(new VirtualPad(j));
 }
 
@@ -269,8 +331,7 @@ bool VirtualPad::setButton(const std::string& name, bool down) {
 bool VirtualPad::setAxis(const std::string& name, double value) {
   SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(name.c_str());
   if (a == SDL_CONTROLLER_AXIS_INVALID || !(value >= -1.0 && value <= 1.0)) return false;
-  auto raw = static_cast<Sint16>(std::lround(value < 0 ? value * 32768.0 : value * 32767.0));
-  return SDL_JoystickSetVirtualAxis(joystick_, a, raw) == 0;
+  return SDL_JoystickSetVirtualAxis(joystick_, a, rawAxis(a, value)) == 0;
 }
 
 }  // namespace eng

@@ -18,6 +18,12 @@ namespace eng {
 KeyCode keyCodeFromSdl(SDL_Keycode sym);
 // The game's code for a game-controller button (B is the back key).
 KeyCode keyCodeFromPadButton(SDL_GameControllerButton button);
+// The other way, for writing input down by SDL's names: an SDL key that gives
+// the code (SDLK_UNKNOWN for none), a button that gives it (INVALID for none),
+// the controller axis of a stick or trigger.
+SDL_Keycode sdlKeyFor(KeyCode code);
+SDL_GameControllerButton padButtonFor(KeyCode code);
+SDL_GameControllerAxis padAxisFor(PadAxis axis);
 
 class SdlInput {
  public:
@@ -67,9 +73,10 @@ class VirtualPad {
 
   // SDL's button names ("a", "b", "start", "dpleft", ...); false if unknown.
   bool setButton(const std::string& name, bool down);
-  // SDL's axis names ("leftx", "lefty", "righttrigger", ...) with a value of
-  // -1 to 1 as SDL reports it (a stick's y is positive down); false if unknown
-  // or out of range.
+  // SDL's axis names ("leftx", "lefty", "righttrigger", ...). A stick takes
+  // -1 to 1 as SDL reports it (its y is positive down), a trigger 0 (let go)
+  // to 1 (below 0 counts as 0); the game then reads exactly that value. False
+  // if unknown or out of range.
   bool setAxis(const std::string& name, double value);
 
  private:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,8 +14,10 @@
 #include "engine/application.h"
 #include "engine/director.h"
 #include "engine/harness/digest.h"
+#include "engine/harness/harness.h"
 #include "engine/harness/recorder.h"
 #include "engine/harness/replay.h"
+#include "engine/sdl/sdl_input.h"
 #include "engine/settings_store.h"
 #include "engine_fixture.h"
 
@@ -190,6 +194,134 @@ TEST_F(RecorderTest, PlacesInputBetweenTheFramesItCameBetween) {
       "end",
   };
   EXPECT_EQ(lines(file), want);
+  std::filesystem::remove(file);
+}
+
+// Held keys, pad buttons and sticks go down by SDL's names where they were
+// queued, and played back through the same input they give the director the
+// very codes and values of the recording, to the last bit.
+TEST_F(RecorderTest, KeysAndPadsPlayBackAsTheyWereQueued) {
+  struct Seen : InputObserver {
+    std::vector<std::string> input;
+    void stepBegins(uint64_t) override {}
+    void touchQueued(TouchPhase, int, Vec2) override {}
+    void keyQueued(KeyCode c, bool down) override {
+      input.push_back(std::to_string(static_cast<int>(c)) + (down ? " down" : " up"));
+    }
+    void axisQueued(PadAxis a, float v) override {
+      char text[64];
+      std::snprintf(text, sizeof text, "axis %d %a", static_cast<int>(a), static_cast<double>(v));
+      input.push_back(text);
+    }
+  } queued;
+  const std::string file = path();
+  Recorder rec;
+  ReplayHeader h;
+  h.program = "test";
+  h.version = "1";
+  std::string error;
+  ASSERT_TRUE(rec.open(file, h, nlohmann::ordered_json::object(), error)) << error;
+  rec.attach();
+  auto key = [&](KeyCode c, bool down) {
+    director()->queueKey(c, down);
+    queued.keyQueued(c, down);
+  };
+  // As a real pad reports them: raw / 32767, a stick's y turned up.
+  auto axis = [&](PadAxis a, float v) {
+    director()->queueAxis(a, v);
+    queued.axisQueued(a, v);
+  };
+  key(KeyCode::KEY_LEFT_ARROW, true);
+  key(KeyCode::KEY_B, true);
+  frames(2);
+  key(KeyCode::KEY_B, false);
+  key(KeyCode::KEY_LEFT_ALT, true);
+  key(KeyCode::KEY_LEFT_ALT, false);
+  key(KeyCode::KEY_PAD_A, true);
+  axis(PadAxis::LEFT_X, -12345 / 32767.0f);
+  axis(PadAxis::LEFT_Y, -(20000 / 32767.0f));
+  axis(PadAxis::RIGHT_X, 1.0f);
+  axis(PadAxis::RIGHT_TRIGGER, 1 / 32767.0f);
+  axis(PadAxis::LEFT_TRIGGER, 30001 / 32767.0f);
+  frames(1);
+  key(KeyCode::KEY_PAD_A, false);
+  key(KeyCode::KEY_PAD_DPAD_UP, true);
+  key(KeyCode::KEY_LEFT_ARROW, false);
+  axis(PadAxis::LEFT_X, 0.0f);
+  axis(PadAxis::LEFT_TRIGGER, 0.0f);
+  key(KeyCode::KEY_BACK, true);
+  key(KeyCode::KEY_BACK, false);
+  key(KeyCode::KEY_F5, true);
+  frames(1);
+  key(KeyCode::KEY_F5, false);
+  key(KeyCode::KEY_PAD_DPAD_UP, false);
+  frames(1);
+  bool ok = false;
+  rec.finish(ok);
+  ASSERT_TRUE(ok);
+  const std::vector<std::string> written = lines(file);
+  for (const char* line : {"key down Left", "key up B", "key down Left Alt", "pad down a",
+                           "pad axis lefty 0.6103702187538147", "pad axis rightx 1", "pad up dpup",
+                           "key back", "key up F5"})
+    EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << line;
+
+  // Played back the way a headless replay plays it: through SDL's input and
+  // the harness's virtual pad.
+  SdlInput input(true);
+  HarnessPort port;
+  port.input = &input;
+  port.pumpEvents = [&input] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) input.handleEvent(e);
+  };
+  Seen replayed;
+  {
+    HostHooks host;
+    std::ostringstream out, err;
+    Harness harness(host, out, err, port);
+    director()->setInputObserver(&replayed);
+    int lineNo = 0;
+    for (const std::string& line : written) {
+      ++lineNo;
+      if (lineNo == 1 || line == "end") continue;
+      ASSERT_EQ(harness.execute(line, lineNo), Harness::Result::Continue) << line << err.str();
+    }
+    director()->setInputObserver(nullptr);
+  }
+  EXPECT_EQ(replayed.input, queued.input);
+  std::filesystem::remove(file);
+}
+
+// The names of a digest come back whole however the keys they come from are
+// spelt (a space, a line break): a replay that differs names the right part.
+TEST_F(RecorderTest, DigestNamesComeBackWhole) {
+  SettingsStore::getInstance()->setIntegerForKey("line\nbreak", 1);
+  SettingsStore::getInstance()->setIntegerForKey("two words", 2);
+  const std::string file = path();
+  {
+    Recorder rec;
+    ReplayHeader h;
+    h.program = "test";
+    h.version = "1";
+    std::string error;
+    ASSERT_TRUE(rec.open(file, h, SettingsStore::getInstance()->all(), error)) << error;
+    rec.attach();
+    frames(2);
+    bool ok = false;
+    rec.finish(ok);
+    ASSERT_TRUE(ok);
+  }
+  // The same start, but one of the two keys has another value now.
+  director()->reset();
+  director()->runWithScene(Scene::create());
+  SettingsStore::getInstance()->setIntegerForKey("two words", 3);
+  HostHooks host;
+  std::ostringstream out, err;
+  Harness harness(host, out, err);
+  harness.setReplay(true);
+  std::ifstream in(file);
+  EXPECT_EQ(harness.run(in), Harness::kReplayDiffers) << err.str();
+  EXPECT_NE(err.str().find("frame 0: settings.two words differs"), std::string::npos) << err.str();
   std::filesystem::remove(file);
 }
 

@@ -128,6 +128,19 @@ TEST_F(SdlInputTest, AVirtualPadIsPluggedInUsedAndPulledOut) {
   EXPECT_FLOAT_EQ(director()->getAxis(PadAxis::LEFT_X), -1.0f);
   EXPECT_NEAR(director()->getAxis(PadAxis::LEFT_Y), 0.5f, 1e-4);
 
+  // Triggers read 0 let go (a fresh pad's too) to 1 pressed home.
+  EXPECT_EQ(director()->getAxis(PadAxis::LEFT_TRIGGER), 0.0f);
+  EXPECT_TRUE(pad->setAxis("lefttrigger", 0.25));
+  EXPECT_TRUE(pad->setAxis("righttrigger", 1));
+  pumpAndStep(input);
+  EXPECT_NEAR(director()->getAxis(PadAxis::LEFT_TRIGGER), 0.25f, 1e-4);
+  EXPECT_EQ(director()->getAxis(PadAxis::RIGHT_TRIGGER), 1.0f);
+  EXPECT_TRUE(pad->setAxis("lefttrigger", 0));
+  EXPECT_TRUE(pad->setAxis("righttrigger", -1));
+  pumpAndStep(input);
+  EXPECT_EQ(director()->getAxis(PadAxis::LEFT_TRIGGER), 0.0f);
+  EXPECT_EQ(director()->getAxis(PadAxis::RIGHT_TRIGGER), 0.0f);
+
   // B is the back key.
   log.clear();
   pad->setButton("b", true);
