@@ -36,10 +36,10 @@ eng::Label* label(const char* font, int value, const char* name) {
 
 eng::Size sizeOf(const eng::Node* n) { return n->getContentSize(); }
 
-// A bar over a fresh sprite of `picture`.
-eng::ProgressTimer* bar(const char* picture, eng::Vec2 midpoint, eng::Vec2 rate, float percent,
+// A bar that fills over `sprite` from `midpoint` in the direction of `rate`.
+eng::ProgressTimer* bar(eng::Sprite* sprite, eng::Vec2 midpoint, eng::Vec2 rate, float percent,
                         const char* name) {
-  auto* b = eng::ProgressTimer::create(eng::Sprite::create(picture));
+  auto* b = eng::ProgressTimer::create(sprite);
   b->setName(name);
   b->setType(eng::ProgressTimer::Type::BAR);
   b->setMidpoint(midpoint);
@@ -247,7 +247,7 @@ void GameScene::buildHud() {
     iconOut->setPosition(480 - sizeOf(iconOut).width / 2 - 5, y);
     iconOut->setVisible(false);
     addChild(iconOut, 3);
-    barOut = bar("root.png", eng::Vec2(0.5f, 0), eng::Vec2(0, 1), 0, barName);
+    barOut = bar(eng::Sprite::create("root.png"), eng::Vec2(0.5f, 0), eng::Vec2(0, 1), 0, barName);
     barOut->setPosition(iconOut->getPosition());
     addChild(barOut, 3);
   };
@@ -302,12 +302,7 @@ void GameScene::buildHud() {
   addChild(hpBarBorder, 3);
 
   hpBarSprite = sprite("bloodBarRoot.png", "hpBarSprite");
-  hpBar = eng::ProgressTimer::create(hpBarSprite);
-  hpBar->setName("hpBar");
-  hpBar->setType(eng::ProgressTimer::Type::BAR);
-  hpBar->setMidpoint(eng::Vec2(0, 0.5f));
-  hpBar->setBarChangeRate(eng::Vec2(1, 0));
-  hpBar->setPercentage(100);
+  hpBar = bar(hpBarSprite, eng::Vec2(0, 0.5f), eng::Vec2(1, 0), 100, "hpBar");
   hpBar->setPosition(hpBarBorder->getPosition());
   addChild(hpBar, 3);
 

@@ -1,6 +1,7 @@
 #include "economy/choose_character_scene.h"
 
 #include "battle/bullet.h"
+#include "economy/back_and_play.h"
 #include "engine/action.h"
 #include "engine/label.h"
 #include "engine/progress_timer.h"
@@ -91,18 +92,10 @@ void ChooseCharacterScene::initScene(int mapNumber) {
       topUpButton_->getPositionY() - topUpButton_->getContentSize().height / 2 + 20);
   addChild(balanceLabel_);
 
-  backButton_ = ButtonSprite::create("back.png");
-  backButton_->setName("backButton");
-  eng::Size backSize = backButton_->getContentSize();
-  backButton_->setPosition(backSize.width / 2 + 10, backSize.height / 2 + 20);
-  backButton_->executeTouchFunction([this] { back(); });
-  addChild(backButton_);
-  playButton_ = ButtonSprite::create("btnchoi.png");
-  playButton_->setName("playButton");
-  playButton_->setPosition(480 - playButton_->getContentSize().width / 2 - 20,
-                           backButton_->getPositionY());
-  playButton_->executeTouchFunction([this] { btnPlayClicked(); });
-  addChild(playButton_);
+  const BackAndPlay foot = addBackAndPlay(
+      this, 20, [this] { back(); }, [this] { btnPlayClicked(); });
+  backButton_ = foot.back;
+  playButton_ = foot.play;
 
   portrait_ = TPSprite::create("Ku1.png");
   portrait_->setName("portrait");

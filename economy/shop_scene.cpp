@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "economy/back_and_play.h"
 #include "engine/label.h"
 #include "shell/button_sprite.h"
 #include "shell/coins.h"
@@ -52,18 +53,10 @@ void ShopScene::initScene(int mapNumber) {
     addChild(buy);
   }
 
-  backButton_ = ButtonSprite::create("back.png");
-  backButton_->setName("backButton");
-  eng::Size backSize = backButton_->getContentSize();
-  backButton_->setPosition(backSize.width / 2 + 10, backSize.height / 2 + 10);
-  backButton_->executeTouchFunction([this] { back(); });
-  addChild(backButton_);
-  playButton_ = ButtonSprite::create("btnchoi.png");
-  playButton_->setName("playButton");
-  playButton_->setPosition(480 - playButton_->getContentSize().width / 2 - 20,
-                           backButton_->getPositionY());
-  playButton_->executeTouchFunction([this] { btnPlayClicked(); });
-  addChild(playButton_);
+  const BackAndPlay foot = addBackAndPlay(
+      this, 10, [this] { back(); }, [this] { btnPlayClicked(); });
+  backButton_ = foot.back;
+  playButton_ = foot.play;
 
   lastLasersLabel_ = eng::Label::createWithBMFont("fontNumber.fnt", "0");
   lastLasersLabel_->setName("lastLasersLabel");
