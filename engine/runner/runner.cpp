@@ -378,6 +378,15 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
       return kExitBadFlag;
     }
   }
+  // Recording onto the script being read would empty it before its first line.
+  if (o.script && o.record) {
+    std::error_code ec;
+    if (fs::equivalent(*o.script, *o.record, ec)) {
+      std::fprintf(stderr, "%s: --record %s would overwrite the script it runs\n", name,
+                   o.record->c_str());
+      return kExitBadFlag;
+    }
+  }
 
   std::istringstream replayText;
   ReplayHeader replayHeader;

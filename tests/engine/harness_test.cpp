@@ -447,6 +447,23 @@ TEST(Runner, ScriptThatIsAFolderOrEndlessIsRefused) {
       << zeros.err;
 }
 
+TEST(Runner, RecordingOntoTheScriptItRunsIsRefusedAndTheScriptKept) {
+  TempDir dir;
+  const std::string script = dir.path() + "/run.script";
+  const std::string text = "frames 2\nquit\n";
+  std::ofstream(script) << text;
+  // The same file under another name is still the same file.
+  fs::create_symlink(script, dir.path() + "/alias.script");
+  for (const std::string& record : {script, dir.path() + "/alias.script"}) {
+    RunResult r = runMain({"--headless", "--data-dir", dir.path() + "/data", "--assets",
+                           kCardAssets, "--script", script, "--record", record});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "pelvaro: --record " + record + " would overwrite the script it runs\n");
+    std::ifstream in(script);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+  }
+}
+
 TEST(Runner, HeadlessScriptRunsAndSettingsPersistBetweenRuns) {
   TempDir dir;
   const std::string script = dir.path() + "/a.script";
