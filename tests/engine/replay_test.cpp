@@ -135,6 +135,13 @@ TEST_F(DigestTest, NamesThePartThatDiffers) {
 // purchase two gaps before the frame the game took it over in.
 class RecorderTest : public DigestTest {
  protected:
+  // The header every recording of these tests starts with.
+  static ReplayHeader testHeader() {
+    ReplayHeader h;
+    h.program = "test";
+    h.version = "1";
+    return h;
+  }
   std::string path() const {
     return (std::filesystem::temp_directory_path() /
             ("pelvaro-recorder-" + std::to_string(::getpid()) + ".replay"))
@@ -152,9 +159,7 @@ class RecorderTest : public DigestTest {
 TEST_F(RecorderTest, PlacesInputBetweenTheFramesItCameBetween) {
   const std::string file = path();
   Recorder rec;
-  ReplayHeader h;
-  h.program = "test";
-  h.version = "1";
+  const ReplayHeader h = testHeader();
   std::string error;
   nlohmann::ordered_json settings = nlohmann::ordered_json::object();
   settings["coins"] = 5;
@@ -216,9 +221,7 @@ TEST_F(RecorderTest, KeysAndPadsPlayBackAsTheyWereQueued) {
   } queued;
   const std::string file = path();
   Recorder rec;
-  ReplayHeader h;
-  h.program = "test";
-  h.version = "1";
+  const ReplayHeader h = testHeader();
   std::string error;
   ASSERT_TRUE(rec.open(file, h, nlohmann::ordered_json::object(), error)) << error;
   rec.attach();
@@ -300,9 +303,7 @@ TEST_F(RecorderTest, DigestNamesComeBackWhole) {
   const std::string file = path();
   {
     Recorder rec;
-    ReplayHeader h;
-    h.program = "test";
-    h.version = "1";
+    const ReplayHeader h = testHeader();
     std::string error;
     ASSERT_TRUE(rec.open(file, h, SettingsStore::getInstance()->all(), error)) << error;
     rec.attach();
@@ -328,9 +329,7 @@ TEST_F(RecorderTest, DigestNamesComeBackWhole) {
 TEST_F(RecorderTest, DigestsEverySecondAndAtTheEnd) {
   const std::string file = path();
   Recorder rec;
-  ReplayHeader h;
-  h.program = "test";
-  h.version = "1";
+  const ReplayHeader h = testHeader();
   std::string error;
   ASSERT_TRUE(rec.open(file, h, nlohmann::ordered_json::object(), error));
   rec.attach();
