@@ -70,22 +70,18 @@ class BattleTest : public gametest::GameTest {
     return m;
   }
 
-  Bullet* enemyBullet(eng::Vec2 at, int damage) {
-    Bullet* b = Bullet::create("Ku1_bullet1.png");
-    b->setDamage(damage);
-    b->setPosition(at);
-    scene_->addChild(b);
-    scene_->enemyBullets.push_back(b);
-    kept_.emplace_back(b);
-    return b;
+  Bullet* enemyBullet(eng::Vec2 at, int damage) { return bullet(at, damage, scene_->enemyBullets); }
+  Bullet* playerBullet(eng::Vec2 at, int damage) {
+    return bullet(at, damage, scene_->playerBullets);
   }
 
-  Bullet* playerBullet(eng::Vec2 at, int damage) {
+  // A still bullet on the scene and on `list`.
+  Bullet* bullet(eng::Vec2 at, int damage, std::vector<Bullet*>& list) {
     Bullet* b = Bullet::create("Ku1_bullet1.png");
     b->setDamage(damage);
     b->setPosition(at);
     scene_->addChild(b);
-    scene_->playerBullets.push_back(b);
+    list.push_back(b);
     kept_.emplace_back(b);
     return b;
   }
