@@ -18,8 +18,8 @@ set(expected
   "layering: shell/bad_include.cpp:2 includes menus/home.h"
   "layering: shell/relative.cpp:1 includes menus/home.h"
   "layering: shell/uses_backend.cpp:1 includes engine/headless/view.h"
-  "layering: tools/fonts/fontgen.cpp:4 includes engine/node.h"
-  "layering: tools/fonts/fontgen.cpp:5 includes battle/game_scene.h")
+  "layering: tools/fonts/fontgen.cpp:3 includes battle/game_scene.h"
+  "layering: tools/fonts/fontgen.cpp:4 includes engine/node.h")
 if(NOT found STREQUAL expected)
   string(REPLACE ";" "\n" found "${found}")
   string(REPLACE ";" "\n" expected "${expected}")
