@@ -132,6 +132,8 @@ std::optional<WindowPlace> loadWindowPlace() {
 
 void saveWindowPlace(const WindowPlace& place) {
   SettingsStore* s = SettingsStore::getInstance();
+  // A kill halfway must not leave the old position with the new size.
+  SettingsStore::Transaction together(s);
   s->setIntegerForKey(kX, place.windowed.x);
   s->setIntegerForKey(kY, place.windowed.y);
   s->setIntegerForKey(kWidth, place.windowed.w);

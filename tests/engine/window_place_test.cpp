@@ -109,7 +109,9 @@ class WindowPlaceStore : public ::testing::Test {
 TEST_F(WindowPlaceStore, KeepsThePlaceAndRefusesWhatIsNoPlace) {
   EXPECT_FALSE(eng::loadWindowPlace()) << "nothing stored yet";
   const eng::WindowPlace place{{-1200, 40, 582, 970}, true};
+  const uint64_t commits = store()->commitCount();
   eng::saveWindowPlace(place);
+  EXPECT_EQ(store()->commitCount(), commits + 1) << "five keys, one commit";
   ASSERT_TRUE(eng::loadWindowPlace());
   EXPECT_EQ(*eng::loadWindowPlace(), place);
 
