@@ -21,6 +21,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/harness/recorder.h"
+#include "engine/harness/replay.h"
 #include "engine/headless/recording_audio.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
@@ -68,43 +69,6 @@ bool readLine(std::istream& in, size_t cap, std::string& line, bool& tooLong) {
     }
     line.push_back(static_cast<char>(c));
   }
-}
-
-// Splits a line into words. A "#" that starts a word starts a comment; a word in
-// double quotes is read as a JSON string (so values may hold spaces, "#" or
-// escapes).
-bool splitWords(const std::string& line, std::vector<std::string>& words, std::string* error) {
-  size_t i = 0;
-  const size_t n = line.size();
-  while (i < n) {
-    while (i < n && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    if (i >= n || line[i] == '#') break;
-    if (line[i] == '"') {
-      size_t j = i + 1;
-      while (j < n && line[j] != '"') j += line[j] == '\\' ? 2 : 1;
-      if (j >= n) {
-        *error = "unterminated quoted string";
-        return false;
-      }
-      try {
-        words.push_back(nlohmann::json::parse(line.substr(i, j - i + 1)).get<std::string>());
-      } catch (const std::exception&) {
-        *error = "bad quoted string " + shortText(line.substr(i, j - i + 1));
-        return false;
-      }
-      i = j + 1;
-      if (i < n && !std::isspace(static_cast<unsigned char>(line[i]))) {
-        *error = "missing space after a quoted string";
-        return false;
-      }
-    } else {
-      size_t j = i;
-      while (j < n && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
-      words.push_back(line.substr(i, j - i));
-      i = j;
-    }
-  }
-  return true;
 }
 
 // The words again as one line, each quoted where it must be.
@@ -260,8 +224,11 @@ Harness::Result Harness::padCommand(const std::vector<std::string>& w, int lineN
   double value = 0;
   const bool axis = args == 3 && w[1] == "axis";
   if (!button && !axis) return fail(lineNo, "usage: pad down|up BUTTON, pad axis AXIS VALUE");
-  if (axis && (!parseNumber(w[3], value) || value < -1 || value > 1))
-    return fail(lineNo, "pad axis: the value must be a number from -1 to 1");
+  if (axis && (!parseNumber(w[3], value) || !padAxisValueInRange(w[2], value))) {
+    const bool trigger = !padAxisValueInRange(w[2], -1);
+    return fail(lineNo, std::string("pad axis: the value must be a number from ") +
+                            (trigger ? "0 to 1 for a trigger" : "-1 to 1"));
+  }
   if (!port_.input) return fail(lineNo, "pad: this run has no gamepad input");
   if (!pad_) {
     // Plugged in at its first use, as a player would: a hot-plug like any other.
@@ -394,8 +361,18 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
   if (line.find('\0') != std::string::npos) return fail(lineNo, "the line holds a NUL byte");
   std::vector<std::string> w;
   std::string error;
-  if (!splitWords(line, w, &error)) return fail(lineNo, error);
+  if (!splitScriptLine(line, w, &error)) return fail(lineNo, error);
   if (w.empty()) return Result::Continue;
+  // A replay comes from elsewhere: it may hold only what a recording writes.
+  // Its reader refused anything else before the first frame; this is the same
+  // rule where the lines run.
+  if (replay_ && !(lineNo == 1 && w[0] == "replay")) {
+    const std::string why = checkRecordedLine(w);
+    if (!why.empty()) {
+      errorExit_ = kBadReplay;
+      return fail(lineNo, why);
+    }
+  }
   if (Result r; replayCommand(w, lineNo, r)) return r;
   const std::string& cmd = w[0];
   const size_t args = w.size() - 1;
