@@ -481,7 +481,9 @@ TEST_P(AssetFile, ExistsDecodesAndKeepsItsRules) {
     EXPECT_LE(f.base, f.lineHeight);
     EXPECT_EQ(f.pages, int(f.pageFiles.size()));
     EXPECT_EQ(f.declaredChars, int(f.chars.size())) << a.name << ": chars count";
-    for (int c = 32; c <= 126; ++c) EXPECT_TRUE(f.chars.count(c)) << a.name << " lacks char " << c;
+    // Every label draws a number ("%d"); the words are in the pictures.
+    for (char c : std::string("0123456789-"))
+      EXPECT_TRUE(f.chars.count(c)) << a.name << " lacks '" << c << "'";
     std::map<int, Surface> pages;
     for (const auto& [id, file] : f.pageFiles) {
       ASSERT_FALSE(file.empty());
