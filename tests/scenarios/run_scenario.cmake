@@ -5,6 +5,7 @@
 #   ASSETS        the content folder
 #   ARGS          more flags for every scripted run (space separated)
 #   RAW_ARGS      run the executable once with exactly these flags instead
+#   WINDOWED      the scripts drive a real window (no --headless; give a WRAP)
 #   WRAP          a command line put in front of the executable (e.g. xvfb-run -a)
 #   ENV           variables for the runs (space separated NAME=VALUE); the language ones
 #                 (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) are cleared otherwise, so that a
@@ -66,7 +67,11 @@ function(run_all pass)
     if(RAW_ARGS)
       set(cmd ${prefix} ${EXE} ${raw_args})
     else()
-      set(cmd ${prefix} ${EXE} --headless --data-dir ${dir}/data --assets ${ASSETS}
+      set(headless --headless)
+      if(WINDOWED)
+        set(headless)
+      endif()
+      set(cmd ${prefix} ${EXE} ${headless} --data-dir ${dir}/data --assets ${ASSETS}
         --script ${script} ${args})
     endif()
     execute_process(COMMAND ${cmd} WORKING_DIRECTORY ${dir}
