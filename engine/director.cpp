@@ -6,6 +6,7 @@
 #include "engine/action_manager.h"
 #include "engine/renderer.h"
 #include "engine/scheduler.h"
+#include "engine/texture.h"
 #include "engine/view.h"
 
 namespace eng {
@@ -62,6 +63,7 @@ void Director::setNextScene() {
     running_ = oldFade->takeInScene();
     oldFade->onExit();
     oldFade->cleanup();
+    sceneGone_ = true;
     return;
   }
 
@@ -88,6 +90,7 @@ void Director::setNextScene() {
   if (old) {
     old->onExit();
     old->cleanup();
+    sceneGone_ = true;
   }
   running_ = next;
   next->onEnter();
@@ -136,6 +139,12 @@ void Director::stepBody() {
   ++frames_;
   if (changed) frameChanged_ = true;
   AutoreleasePool::drain();
+  if (sceneGone_) {
+    // The scene that went has been freed with the pool: the pictures only it
+    // drew go too, so memory follows the scene on screen and not the road.
+    sceneGone_ = false;
+    TextureCache::getInstance()->removeUnusedTextures();
+  }
 }
 
 bool Director::takeFrameChanged() {

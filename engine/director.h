@@ -135,6 +135,7 @@ class Director {
   RefPtr<Scene> next_;
   bool animating_ = true;
   bool frameChanged_ = true;
+  bool sceneGone_ = false;  // a scene left: let its pictures go after the pool
   uint64_t frames_ = 0;
   uint64_t steps_ = 0;
   InputSource* inputSource_ = nullptr;

@@ -251,14 +251,16 @@ Harness::Result Harness::windowCommand(const std::vector<std::string>& w, int li
   if (!v) return fail(lineNo, "window: this run has no window");
   const size_t args = w.size() - 1;
   if (args == 0) {
-    int ww = 0, wh = 0;
+    int ww = 0, wh = 0, wx = 0, wy = 0;
     SDL_GetWindowSize(v->window(), &ww, &wh);
+    SDL_GetWindowPosition(v->window(), &wx, &wy);
     const Rect vp = v->getViewport();
     Json j = Json::object();
     j["title"] = SDL_GetWindowTitle(v->window());
     j["icon"] = v->hasIcon();
     j["fullscreen"] = v->isFullscreen();
     j["size"] = {ww, wh};
+    j["position"] = {wx, wy};
     j["viewport"] = {vp.origin.x, vp.origin.y, vp.size.width, vp.size.height};
     j["focus"] = v->hasFocus();
     j["minimised"] = v->isMinimised();
@@ -266,10 +268,58 @@ Harness::Result Harness::windowCommand(const std::vector<std::string>& w, int li
     print(j);
     return Result::Continue;
   }
+  const std::string usage =
+      "usage: window, window focus lost|gained, window minimise|restore, window size W H, "
+      "window move X Y, window click X Y";
+  if (args == 3 && (w[1] == "size" || w[1] == "move" || w[1] == "click")) {
+    // Window pixels, origin top left, as the desktop has them.
+    long long a = 0, b = 0;
+    const bool size = w[1] == "size";
+    const long long lo = size ? 1 : -(1LL << 20);
+    if (!parseInt(w[2], lo, 1LL << 20, a) || !parseInt(w[3], lo, 1LL << 20, b))
+      return fail(lineNo, "window " + w[1] + ": expected two whole numbers of pixels" +
+                              (size ? " above 0" : ""));
+    const int x = static_cast<int>(a), y = static_cast<int>(b);
+    if (w[1] == "click") {
+      // The left mouse button, pressed for one frame, where the player points.
+      SDL_Event e{};
+      e.type = SDL_MOUSEBUTTONDOWN;
+      e.button.windowID = SDL_GetWindowID(v->window());
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = SDL_PRESSED;
+      e.button.x = x;
+      e.button.y = y;
+      v->handleEvent(e);
+      advance(1);
+      e.type = SDL_MOUSEBUTTONUP;
+      e.button.state = SDL_RELEASED;
+      v->handleEvent(e);
+      return Result::Continue;
+    }
+    // What the player's hand on the frame would do, and the event the desktop
+    // sends for it (SDL keeps none of its own for a change it was asked for).
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(v->window());
+    if (size) {
+      SDL_SetWindowSize(v->window(), x, y);
+      e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+      SDL_GetWindowSize(v->window(), &e.window.data1, &e.window.data2);
+    } else {
+      SDL_SetWindowPosition(v->window(), x, y);
+      e.window.event = SDL_WINDOWEVENT_MOVED;
+      SDL_GetWindowPosition(v->window(), &e.window.data1, &e.window.data2);
+    }
+    if (port_.pumpEvents) port_.pumpEvents();
+    v->handleEvent(e);
+    return Result::Continue;
+  }
   // What the desktop would send: a window manager is not there to ask.
   Uint8 event = 0;
   const std::string what = w[1] + (args == 2 ? " " + w[2] : "");
-  if (what == "focus lost")
+  if (args > 2)
+    return fail(lineNo, usage);
+  else if (what == "focus lost")
     event = SDL_WINDOWEVENT_FOCUS_LOST;
   else if (what == "focus gained")
     event = SDL_WINDOWEVENT_FOCUS_GAINED;
@@ -278,7 +328,7 @@ Harness::Result Harness::windowCommand(const std::vector<std::string>& w, int li
   else if (what == "restore")
     event = SDL_WINDOWEVENT_RESTORED;
   else
-    return fail(lineNo, "usage: window, window focus lost|gained, window minimise|restore");
+    return fail(lineNo, usage);
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
   e.window.event = event;

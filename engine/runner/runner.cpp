@@ -47,7 +47,7 @@ struct Options {
   int startArg = 1;
   std::optional<std::string> dataDir;
   std::optional<std::string> assets;
-  float zoom = 1.0f;
+  std::optional<float> zoom;
   std::optional<std::string> record;
   std::optional<std::string> replay;
   bool autopilot = false;
@@ -85,7 +85,8 @@ void printUsage(std::FILE* to, const GameHooks& hooks) {
                "  --assets DIR        folder of the content files (default: \"assets\" next to "
                "the\n"
                "                      executable, then the installed share folder)\n"
-               "  --zoom F            scale the first window size by F\n"
+               "  --zoom F            open the window at F times the size the game asks\n"
+               "                      for, instead of as large as fits the screen\n"
                "  --record FILE       write the run down as a replay that checks itself\n"
                "  --replay FILE       play a replay back headless, with its own settings;\n"
                "                      stops at the first frame where the game went another way\n",
@@ -422,6 +423,7 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
   request.headless = o.headless;
   request.scriptedWindow = !o.headless && o.script.has_value();
   request.frame = hooks.designSize;
+  request.fitFirstWindow = !o.zoom;
   request.script = o.replay   ? static_cast<std::istream*>(&replayText)
                    : o.script ? static_cast<std::istream*>(&scriptFile)
                               : &std::cin;
@@ -479,7 +481,7 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
   }
 
   FileUtils::getInstance()->setSearchRoot(assets);
-  View::setZoomMultiplier(o.zoom);
+  View::setZoomMultiplier(o.zoom.value_or(1.0f));
   Director::getInstance()->setDefaultDesignSize(hooks.designSize);
 
   app.reset(hooks.makeApplication ? hooks.makeApplication() : nullptr);

@@ -4,12 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "draw_test_util.h"
 #include "engine/action.h"
 #include "engine/scheduler.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
 #include "engine_fixture.h"
 
 using namespace eng;
@@ -256,4 +260,37 @@ TEST_F(DirectorTest, TellsWhenAStepCouldHaveChangedTheFrame) {
   director()->markFrameChanged();
   EXPECT_TRUE(director()->takeFrameChanged());
   EXPECT_FALSE(director()->takeFrameChanged());
+}
+
+// When a scene has gone, the pictures only it showed leave the texture
+// cache; those the next scene shows stay, also through a fade, while both
+// scenes are on screen.
+TEST_F(DirectorTest, PicturesOnlyTheSceneThatWentShowedLeaveTheCache) {
+  drawtest::ScratchDir dir;
+  for (const char* name : {"old.png", "both.png", "new.png", "fade.png"})
+    dir.writePng(name, 2, 2, 0xFF0000FF);
+  TextureCache* cache = TextureCache::getInstance();
+  auto showing = [](std::initializer_list<const char*> names) {
+    Scene* s = Scene::create();
+    for (const char* n : names) s->addChild(Sprite::create(n));
+    return s;
+  };
+  auto cached = [&](const char* name) { return cache->getTextureForKey(name) != nullptr; };
+
+  director()->replaceScene(showing({"old.png", "both.png"}));
+  frames(1);
+  director()->replaceScene(showing({"both.png", "new.png"}));
+  frames(1);
+  EXPECT_FALSE(cached("old.png"));
+  EXPECT_TRUE(cached("both.png"));
+  EXPECT_TRUE(cached("new.png"));
+
+  director()->replaceScene(TransitionFade::create(0.5f, showing({"fade.png"})));
+  frames(10);
+  EXPECT_TRUE(cached("new.png"));  // still fading out
+  EXPECT_TRUE(cached("fade.png"));
+  frames(30);
+  EXPECT_FALSE(cached("new.png"));
+  EXPECT_FALSE(cached("both.png"));
+  EXPECT_TRUE(cached("fade.png"));
 }

@@ -20,6 +20,7 @@
 #include "engine/harness/replay.h"
 #include "engine/sdl/sdl_input.h"
 #include "engine/settings_store.h"
+#include "engine/window_place.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -456,6 +457,40 @@ TEST_F(RecorderTest, DigestNamesComeBackWhole) {
   std::ifstream in(file);
   EXPECT_EQ(harness.run(in), Harness::kReplayDiffers) << err.str();
   EXPECT_NE(err.str().find("frame 0: settings.two words differs"), std::string::npos) << err.str();
+  std::filesystem::remove(file);
+}
+
+// The window's place is the desktop's: a recording leaves it out of its
+// header and its digests, so a window moved while recording (or a playback
+// with none) plays back the same.
+TEST_F(RecorderTest, TheWindowsPlaceIsNoPartOfTheRun) {
+  saveWindowPlace({{10, 20, 300, 500}, false});
+  const std::string file = path();
+  {
+    Recorder rec;
+    std::string error;
+    ASSERT_TRUE(rec.open(file, testHeader(), SettingsStore::getInstance()->all(), error)) << error;
+    rec.attach();
+    frames(1);
+    saveWindowPlace({{400, 20, 582, 970}, true});
+    frames(1);
+    bool ok = false;
+    rec.finish(ok);
+    ASSERT_TRUE(ok);
+  }
+  std::ifstream text(file);
+  const std::string all((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all.find("window"), std::string::npos) << all;
+
+  director()->reset();
+  director()->runWithScene(Scene::create());
+  SettingsStore::getInstance()->close();
+  HostHooks host;
+  std::ostringstream out, err;
+  Harness harness(host, out, err);
+  harness.setReplay(true);
+  std::ifstream in(file);
+  EXPECT_EQ(harness.run(in), 0) << err.str();
   std::filesystem::remove(file);
 }
 
