@@ -259,6 +259,8 @@ void Director::queueAxis(PadAxis axis, float value) {
 void Director::applyHeld(const QueuedInput& q) {
   if (q.kind == QueuedInput::Kind::Axis) {
     axes_[static_cast<int>(q.axis)] = q.value;
+  } else if (q.kind == QueuedInput::Kind::Touch) {
+    if (q.phase == TouchPhase::Began) pointing_ = true;
   } else if (q.kind == QueuedInput::Kind::Key) {
     auto it = std::find(held_.begin(), held_.end(), q.key);
     if (q.pressed && it == held_.end()) held_.push_back(q.key);
@@ -294,6 +296,7 @@ void Director::reset() {
   events_->removeAll();
   input_.clear();
   held_.clear();
+  pointing_ = false;
   std::fill(std::begin(axes_), std::end(axes_), 0.0f);
   touches_.clear();
   liftedTouches_.clear();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,7 +36,7 @@ TEST_F(DirectorTest, SceneDefaults) {
   EXPECT_FALSE(s->isTransition());
   nlohmann::ordered_json fields = nlohmann::ordered_json::object();
   s->inspectFields(fields);
-  EXPECT_TRUE(fields.empty());
+  EXPECT_EQ(fields.dump(), R"({"focus":null})");
   EXPECT_EQ(director()->getVisibleSize(), Size(480, 800));
 
   // The size is the game's, not the engine's.
@@ -241,6 +242,12 @@ TEST_F(DirectorTest, TellsWhenAStepCouldHaveChangedTheFrame) {
        15},
       {"a timer every 0.25 s", [&] { sprite->schedule([](float) {}, 0.25f, "quarter"); }, 30, 2},
       {"a per-frame update", [&] { scene_->scheduleUpdate(); }, 10, 10},
+      {"a check that changes something every third frame",
+       [&] {
+         auto n = std::make_shared<int>(0);
+         sprite->scheduleCheck([n] { return ++*n % 3 == 0; }, "look");
+       },
+       9, 3},
       {"a touch", [&] { director()->queueTouch(TouchPhase::Began, 0, Vec2(1, 1)); }, 10, 1},
       {"a key", [&] { director()->queueKey(KeyCode::KEY_BACK, false); }, 10, 1},
       {"work from another thread",
