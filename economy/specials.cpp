@@ -37,7 +37,7 @@ void GameScene::openBuyItemBox() {
   PauseGame();
   dimOverlay->setVisible(true);
   buyItemBox->setVisible(true);
-  buyItemBox->runAction(BattleLists::popUp());
+  BattleLists::popUp(buyItemBox);
 }
 
 void GameScene::itemLeftClicked() {
