@@ -9,3 +9,9 @@ target_compile_definitions(actors_tests PRIVATE
   PELVARO_ACTORS_SRC="${PROJECT_SOURCE_DIR}/assets/actors"
   PELVARO_ICON_TABLE="${PROJECT_SOURCE_DIR}/dist/icons.txt")
 gtest_discover_tests(actors_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+
+# The screens laid out from the built pictures with the game's placement rules: nothing
+# leaves the frame, no HUD piece meets a panel, a box or a boss's bar, no neighbours meet.
+add_test(NAME tools.ui_layout
+  COMMAND pelvaro_ui_preview ${PELVARO_ASSET_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+set_tests_properties(tools.ui_layout PROPERTIES LABELS assets)
