@@ -375,12 +375,20 @@ void drawArrow(art::Canvas& c, const Pic& p) {
   Rgba line = p.pal("outline");
   cairo_t* cr = c.cr();
   double w = c.width(), h = c.height();
-  double lw = 3, m = lw;
-  double shaft = h * 0.22;
-  art::polygon(cr, {m, h / 2 - shaft, w * 0.55, h / 2 - shaft, w * 0.55, m, w - m, h / 2, w * 0.55,
-                    h - m, w * 0.55, h / 2 + shaft, m, h / 2 + shaft});
-  art::fillOutlined(cr, shade(col, 0, h, 0.45, 0.2), lw, line);
-  art::gloss(cr, w * 0.35, h / 2 - shaft * 0.45, w * 0.14, shaft * 0.3, 0.6);
+  // Narrow by its rule, so the head takes the height: a tall head over a short,
+  // thick shaft still reads as an arrow at this size.
+  double lw = 2.5, m = lw / 2 + 0.5;
+  double shaft = h * 0.16, neck = w * 0.42;
+  art::polygon(cr, {m, h / 2 - shaft, neck, h / 2 - shaft, neck, m, w - m, h / 2, neck, h - m, neck,
+                    h / 2 + shaft, m, h / 2 + shaft});
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  art::fillOutlined(cr, shade(col, 0, h, 0.5, 0.25), lw, line);
+  // A light edge along the upper side of the head.
+  cairo_new_path(cr);
+  cairo_move_to(cr, neck + 1.5, m + 4);
+  cairo_line_to(cr, w - m - 4, h / 2 - 1);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  art::stroke(cr, art::rgba(1, 1, 1, 0.7), 1.6);
 }
 
 // ---------------------------------------------------------------- power-up items
