@@ -304,8 +304,11 @@ void ChooseCharacterScene::btnUpgradeClicked() {
     return;
   }
   playSound("upgrade.mp3", Settings::soundPermiss.key());
-  Settings::characterLevel(shownCharacter_).set(level + 1);
-  Settings::userCoint.set(balance_ - price);
+  {
+    Settings::Transaction upgrade;
+    Settings::characterLevel(shownCharacter_).set(level + 1);
+    Settings::userCoint.set(balance_ - price);
+  }
   setUserCoint();
   initCharacter(shownCharacter_);
 }
@@ -321,8 +324,11 @@ void ChooseCharacterScene::btnPlayClicked() {
     TAVIKJniHelper::showTopUp(0, 3);
     return;
   }
-  Settings::userCoint.set(balance - c.price);
-  lockKey(shownCharacter_)->set(false);
+  {
+    Settings::Transaction bought;
+    Settings::userCoint.set(balance - c.price);
+    lockKey(shownCharacter_)->set(false);
+  }
   playButton_->setTexture("btnchoi.png");
   setUserCoint();
   upgradeButton_->setVisible(true);

@@ -80,9 +80,13 @@ void ShopScene::btnBuyClicked(eng::Node* button) {
     TAVIKJniHelper::showTopUp(0, 3);
     return;
   }
-  Settings::userCoint.set(balance - p->price);
-  Settings::numberOfItemLeft.set(Settings::numberOfItemLeft.get() + p->bombs);
-  Settings::numberOfItemRight.set(Settings::numberOfItemRight.get() + p->lasers);
+  {
+    Settings::Transaction bought;
+    Settings::userCoint.set(balance - p->price);
+    // Held at the top of the range, as coins are.
+    Settings::numberOfItemLeft.set(Coins::add(Settings::numberOfItemLeft.get(), p->bombs));
+    Settings::numberOfItemRight.set(Coins::add(Settings::numberOfItemRight.get(), p->lasers));
+  }
   lastLasersLabel_->setString(Coins::format(p->lasers));
   lastBombsLabel_->setString(Coins::format(p->bombs));
 }

@@ -112,12 +112,15 @@ void GameScene::btnBuyItemsClicked(eng::Node* button) {
     TAVIKJniHelper::showTopUp(0, 3);
     return;
   }
-  // The balance includes this battle's pickups, which are stored with it.
-  Settings::userCoint.set(balance - price);
-  setUserCoint();
   const Settings::IntKey& charges = bomb ? Settings::numberOfItemLeft : Settings::numberOfItemRight;
-  const int n = charges.get() + 1;
-  charges.set(n);
+  const int n = Coins::add(charges.get(), 1);
+  {
+    // The balance includes this battle's pickups, which are stored with it.
+    Settings::Transaction bought;
+    Settings::userCoint.set(balance - price);
+    charges.set(n);
+  }
+  setUserCoint();
   (bomb ? bombCountLabel : laserCountLabel)->setString(Coins::format(n));
 }
 
