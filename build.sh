@@ -16,6 +16,8 @@ PACKAGES=(
   git
   # Sends the mouse clicks of the window road test to the game's real window.
   xdotool
+  # Xlib, to ask the X server whether a window manager runs (fullscreen without one).
+  libx11-dev
   # The platform's checkers of the desktop entry and the metainfo; groff renders the manual page.
   desktop-file-utils appstream groff-base
   # cpack's Debian package takes its dependencies from dpkg-shlibdeps, which needs file.

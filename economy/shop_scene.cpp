@@ -57,6 +57,7 @@ void ShopScene::initScene(int mapNumber) {
       this, 10, [this] { back(); }, [this] { btnPlayClicked(); });
   backButton_ = foot.back;
   playButton_ = foot.play;
+  playButton_->setFocusFirst(true);
 
   lastLasersLabel_ = eng::Label::createWithBMFont("fontNumber.fnt", "0");
   lastLasersLabel_->setName("lastLasersLabel");

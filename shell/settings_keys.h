@@ -1,7 +1,8 @@
 // Every stored setting of the game: its key literal, its type and the default
 // each read passes. Saves from earlier launches are found by these exact keys,
 // so never rename one. Scenes read a key when they are built and write it at
-// the moment its value changes.
+// the moment its value changes. (The desktop window's place is kept beside
+// them by the engine, engine/window_place.h.)
 #pragma once
 
 #include <climits>

@@ -6,6 +6,7 @@
 
 #include "engine/application.h"
 #include "engine/sdl/sdl_input.h"
+#include "engine/window_place.h"
 
 namespace eng {
 
@@ -56,6 +57,8 @@ bool Recorder::open(const std::string& path, const ReplayHeader& header, const J
   path_ = path;
   out_ << header.line() << '\n';
   for (auto it = settings.begin(); it != settings.end(); ++it) {
+    // Where the recording player's window was is none of the replay's business.
+    if (isWindowPlaceKey(it.key())) continue;
     const Json& v = it.value();
     if (v.is_boolean())
       out_ << "set bool " << quoted(it.key()) << (v.get<bool>() ? " true" : " false") << '\n';

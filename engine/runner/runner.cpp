@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <streambuf>
+#include <utility>
 
 #include "engine/application.h"
 #include "engine/audio.h"
@@ -45,7 +47,7 @@ struct Options {
   int startArg = 1;
   std::optional<std::string> dataDir;
   std::optional<std::string> assets;
-  float zoom = 1.0f;
+  std::optional<float> zoom;
   std::optional<std::string> record;
   std::optional<std::string> replay;
   bool autopilot = false;
@@ -83,7 +85,8 @@ void printUsage(std::FILE* to, const GameHooks& hooks) {
                "  --assets DIR        folder of the content files (default: \"assets\" next to "
                "the\n"
                "                      executable, then the installed share folder)\n"
-               "  --zoom F            scale the first window size by F\n"
+               "  --zoom F            open the window at F times the size the game asks\n"
+               "                      for, instead of as large as fits the screen\n"
                "  --record FILE       write the run down as a replay that checks itself\n"
                "  --replay FILE       play a replay back headless, with its own settings;\n"
                "                      stops at the first frame where the game went another way\n",
@@ -252,38 +255,50 @@ std::string findAssets(const Options& o, const GameHooks& hooks, const char* arg
   return "";
 }
 
+// A stream over text held elsewhere, without a copy: a replay may be large.
+class TextBuffer : public std::streambuf {
+ public:
+  explicit TextBuffer(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+
+ protected:
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+    const off_type base = dir == std::ios_base::beg   ? 0
+                          : dir == std::ios_base::cur ? gptr() - eback()
+                                                      : egptr() - eback();
+    const off_type at = base + off;
+    if (at < 0 || at > egptr() - eback()) return pos_type(off_type(-1));
+    setg(eback(), eback() + at, egptr());
+    return pos_type(at);
+  }
+  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+  }
+
+ private:
+  std::string text_;
+};
+
 // Reads a replay whole and checks it is one this build can play; returns 0,
 // or the exit code after one line on stderr.
-int readReplay(const std::string& path, const GameHooks& hooks, std::istringstream& text,
+int readReplay(const std::string& path, const GameHooks& hooks, std::unique_ptr<TextBuffer>& text,
                ReplayHeader& header) {
   const char* name = hooks.name.c_str();
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    std::fprintf(stderr, "%s: the replay %s is a folder, not a file\n", name, path.c_str());
-    return kExitBadFlag;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot read the replay %s\n", name, path.c_str());
-    return kExitBadFlag;
-  }
-  // Hours of play are a few megabytes; anything far larger is something else.
-  constexpr std::streamsize kMaxBytes = 1LL << 30;
-  std::string bytes;
-  char buf[1 << 16];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.append(buf, static_cast<size_t>(in.gcount()));
-    if (static_cast<std::streamsize>(bytes.size()) > kMaxBytes) {
-      std::fprintf(stderr, "%s: %s is no replay: larger than 1 GiB\n", name, path.c_str());
+  ReplayFile file;
+  std::string error;
+  switch (readReplayFile(path, file, error, kMaxReplayBytes, Harness::kMaxLineBytes + 1)) {
+    case ReplayRead::Ok:
+      break;
+    case ReplayRead::CannotRead:
+      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+      return kExitBadFlag;
+    case ReplayRead::NotAReplay:
+      std::fprintf(stderr, "%s: %s is no replay %s can play: %s\n", name, path.c_str(), name,
+                   error.c_str());
       return Harness::kBadReplay;
-    }
   }
-  const ReplayScan scan = scanReplay(bytes.data(), bytes.size(), Harness::kMaxLineBytes + 1);
-  if (!scan.ok) {
-    std::fprintf(stderr, "%s: %s is no replay %s can play: %s\n", name, path.c_str(), name,
-                 scan.error.c_str());
-    return Harness::kBadReplay;
-  }
+  const ReplayScan& scan = file.scan;
   const std::string version = hooks.version.empty() ? "unknown" : hooks.version;
   if (scan.header.program != hooks.name || scan.header.version != version) {
     std::fprintf(stderr, "%s: %s was recorded by %s %s; this is %s %s\n", name, path.c_str(),
@@ -296,13 +311,13 @@ int readReplay(const std::string& path, const GameHooks& hooks, std::istringstre
     return Harness::kBadReplay;
   }
   header = scan.header;
-  text.str(std::move(bytes));
+  text = std::make_unique<TextBuffer>(std::move(file.text));
   return 0;
 }
 
 // The settings block after the header, applied before the game starts, as
 // the recorded run started from them. The stream is left at its start.
-bool applyReplaySettings(std::istringstream& text, const GameHooks& hooks) {
+bool applyReplaySettings(std::istream& text, const GameHooks& hooks) {
   std::ostringstream quiet;
   Harness setter(hooks.host, quiet, std::cerr);
   std::string line;
@@ -388,11 +403,13 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
     }
   }
 
-  std::istringstream replayText;
+  std::unique_ptr<TextBuffer> replayBuffer;
+  std::istream replayText(nullptr);
   ReplayHeader replayHeader;
   if (o.replay) {
-    const int code = readReplay(*o.replay, hooks, replayText, replayHeader);
+    const int code = readReplay(*o.replay, hooks, replayBuffer, replayHeader);
     if (code != 0) return code;
+    replayText.rdbuf(replayBuffer.get());
     if (!replayHeader.start.empty()) {
       o.start = replayHeader.start;
       o.startArg = replayHeader.startArg;
@@ -406,6 +423,7 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
   request.headless = o.headless;
   request.scriptedWindow = !o.headless && o.script.has_value();
   request.frame = hooks.designSize;
+  request.fitFirstWindow = !o.zoom;
   request.script = o.replay   ? static_cast<std::istream*>(&replayText)
                    : o.script ? static_cast<std::istream*>(&scriptFile)
                               : &std::cin;
@@ -463,7 +481,7 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
   }
 
   FileUtils::getInstance()->setSearchRoot(assets);
-  View::setZoomMultiplier(o.zoom);
+  View::setZoomMultiplier(o.zoom.value_or(1.0f));
   Director::getInstance()->setDefaultDesignSize(hooks.designSize);
 
   app.reset(hooks.makeApplication ? hooks.makeApplication() : nullptr);

@@ -40,7 +40,10 @@ int runWindowLoop(SdlView& view, WindowLoopStats* stats) {
   for (;;) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
-      if (!handle(view, e, stats)) return 0;
+      if (!handle(view, e, stats)) {
+        view.storePlace();
+        return 0;
+      }
 
     if (view.isInBackground()) {
       // Nothing is ticked or drawn; only work other threads posted (a
@@ -67,6 +70,7 @@ int runWindowLoop(SdlView& view, WindowLoopStats* stats) {
     }
     if (pending >= Director::kFrameTimeD) pending = 0;
     if (stats) stats->steps += steps;
+    view.storePlaceWhenSettled();
 
     if (steps > 0 && director->takeFrameChanged()) {
       director->drawScene();

@@ -44,6 +44,7 @@ struct Asset {
   std::string pattern;  // as written in the manifest
   int line = 0;
   std::vector<Rule> rules;
+  bool own = false;  // the game's own file, beyond the names of the shared list
 };
 
 // Test names and failures show the file name, not the bytes.
@@ -149,10 +150,13 @@ Manifest parseManifest(const std::string& path) {
     }
     std::vector<std::pair<int, int>> ranges;
     std::vector<Rule> rules;
+    bool own = false;
     for (size_t k = 1; k < w.size(); ++k) {
       int lo, hi;
       Rule r;
-      if (rules.empty() && parseRange(w[k], lo, hi))
+      if (w[k] == "own")
+        own = true;
+      else if (rules.empty() && parseRange(w[k], lo, hi))
         ranges.push_back({lo, hi});
       else if (parseRule(w[k], r))
         rules.push_back(r);
@@ -168,7 +172,7 @@ Manifest parseManifest(const std::string& path) {
     expand(w[0], ranges, 0, "", names);
     for (const auto& n : names) {
       if (!seen.insert(n).second) man.errors.push_back(where + n + " listed twice");
-      man.assets.push_back({n, w[0], line, rules});
+      man.assets.push_back({n, w[0], line, rules, own});
     }
   }
   return man;
@@ -357,11 +361,12 @@ TEST(Manifest, MatchesTheSharedListOfNames) {
   const std::string path = PELVARO_SHARED_NAMES;
   std::ifstream in(path);
   if (!in) GTEST_SKIP() << "no shared list of names at " << path;
-  std::set<std::string> shared, listed;
+  std::set<std::string> shared, listed, own;
   for (std::string s; in >> s;) shared.insert(s);
-  for (const auto& a : manifest().assets) listed.insert(a.name);
+  for (const auto& a : manifest().assets) (a.own ? own : listed).insert(a.name);
   for (const auto& s : shared)
-    EXPECT_TRUE(listed.count(s)) << s << " is in the shared list but not in the manifest";
+    EXPECT_TRUE(listed.count(s)) << s << " is in the shared list but not in the manifest"
+                                 << (own.count(s) ? " (it is marked own there)" : "");
   for (const auto& s : listed)
     EXPECT_TRUE(shared.count(s)) << s << " is in the manifest but not in the shared list";
 }

@@ -30,8 +30,26 @@ if(PELVARO_XVFB_RUN AND PELVARO_TIMEOUT)
     DIR ${CMAKE_CURRENT_LIST_DIR} EXPECTED window_controls.expected
     OPTIONS "RAW_ARGS=--script ${CMAKE_CURRENT_LIST_DIR}/window_controls.script --start GameScene --assets ${PELVARO_ASSET_DIR} --data-dir data"
       "WRAP=${PELVARO_WINDOW_WRAP} ${PELVARO_TIMEOUT} 60")
+  # A 1920 x 1080 screen: the first window's size, and clicks at every size.
+  string(REPLACE ";" " " window_env "${PELVARO_WINDOW_ENV}")
+  set(wide_screen_wrap
+    "${PELVARO_XVFB_RUN} -a -s \"-screen 0 1920x1080x24\" ${CMAKE_COMMAND} -E env ${window_env}")
+  pelvaro_scenario(dist.window_fit
+    DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+    SCRIPTS window_fit.script EXPECTED window_fit.expected
+    OPTIONS WINDOWED=ON "ARGS=--start HomeScene" "WRAP=${wide_screen_wrap} ${PELVARO_TIMEOUT} 60")
+  # Three runs over one data folder: the place, the size and fullscreen kept.
+  pelvaro_scenario(dist.window_remember
+    DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+    SCRIPTS window_remember_1.script window_remember_2.script window_remember_3.script
+    EXPECTED window_remember_1.expected window_remember_2.expected window_remember_3.expected
+    OPTIONS WINDOWED=ON "ARGS=--start HomeScene" "WRAP=${PELVARO_WINDOW_WRAP} ${PELVARO_TIMEOUT} 60")
   pelvaro_scenario(dist.window_letterbox
     DIR ${CMAKE_CURRENT_LIST_DIR} EXPECTED window_letterbox.expected
     OPTIONS "RAW_ARGS=--script ${CMAKE_CURRENT_LIST_DIR}/window_letterbox.script --letterbox --assets ${PELVARO_ASSET_DIR} --data-dir data"
+      "WRAP=${PELVARO_WINDOW_WRAP} ${PELVARO_TIMEOUT} 60")
+  pelvaro_scenario(dist.window_stretch
+    DIR ${CMAKE_CURRENT_LIST_DIR} EXPECTED window_stretch.expected
+    OPTIONS "RAW_ARGS=--script ${CMAKE_CURRENT_LIST_DIR}/window_stretch.script --stretch --assets ${PELVARO_ASSET_DIR} --data-dir data"
       "WRAP=${PELVARO_WINDOW_WRAP} ${PELVARO_TIMEOUT} 60")
 endif()

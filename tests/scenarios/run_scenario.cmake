@@ -5,6 +5,7 @@
 #   ASSETS        the content folder
 #   ARGS          more flags for every scripted run (space separated)
 #   RAW_ARGS      run the executable once with exactly these flags instead
+#   WINDOWED      the scripts drive a real window (no --headless; give a WRAP)
 #   WRAP          a command line put in front of the executable (e.g. xvfb-run -a)
 #   NO_DISPLAY    run without DISPLAY / WAYLAND_DISPLAY
 #   EXPECT_RC     exit code of the last run (default 0; earlier runs must give 0)
@@ -61,7 +62,11 @@ function(run_all pass)
     if(RAW_ARGS)
       set(cmd ${prefix} ${EXE} ${raw_args})
     else()
-      set(cmd ${prefix} ${EXE} --headless --data-dir ${dir}/data --assets ${ASSETS}
+      set(headless --headless)
+      if(WINDOWED)
+        set(headless)
+      endif()
+      set(cmd ${prefix} ${EXE} ${headless} --data-dir ${dir}/data --assets ${ASSETS}
         --script ${script} ${args})
     endif()
     execute_process(COMMAND ${cmd} WORKING_DIRECTORY ${dir}

@@ -148,5 +148,6 @@ void drawMapBg(art::Canvas&, const Picture&, const Sources&);
 void drawUpgradeBg(art::Canvas&, const Picture&, const Sources&);
 void drawHelp(art::Canvas&, const Picture&, const Sources&);
 void drawEnding(art::Canvas&, const Picture&, const Sources&);
+void drawFocusRing(art::Canvas&, const Picture&, const Sources&);
 
 }  // namespace ui

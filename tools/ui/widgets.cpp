@@ -40,7 +40,7 @@ DrawFn drawer(const std::string& kind) {
       {"planet", drawPlanet},     {"mapstrip", drawMapStrip},   {"battle", drawBattle},
       {"shop", drawShop},         {"loading", drawLoading},     {"home", drawHome},
       {"gametype", drawGameType}, {"mapbg", drawMapBg},         {"upgradebg", drawUpgradeBg},
-      {"help", drawHelp},         {"ending", drawEnding},
+      {"help", drawHelp},         {"ending", drawEnding},       {"focusring", drawFocusRing},
   };
   for (const auto& e : table)
     if (kind == e.kind) return e.fn;
@@ -74,6 +74,30 @@ void drawButton(Canvas& c, const Picture& p, const Sources& s) {
     double ts = std::min(bh * 0.46, 48.0);
     label(cr, p.caption, mid, cy, ts, kWhite, kNone, p.h >= 100 ? 4.5 : 3.5, right - left);
   }
+}
+
+void drawFocusRing(Canvas& c, const Picture& p, const Sources& s) {
+  // A band in the style's gold with the house outline and a soft glow. The
+  // game draws it in nine pieces around the focused button, so each 16 px
+  // corner holds the whole curve and the edges between are straight.
+  cairo_t* cr = c.cr();
+  const Style st = style(s, p.style);
+  const double in = 6, r = 9, w = p.w - 2 * in, h = p.h - 2 * in;
+  cairo_new_path(cr);
+  roundedRect(cr, in, in, w, h, r);
+  stroke(cr, withAlpha(st.top, 0.45), 12);
+  cairo_new_path(cr);
+  roundedRect(cr, in, in, w, h, r);
+  stroke(cr, outlineColour(), 9);
+  cairo_new_path(cr);
+  roundedRect(cr, in, in, w, h, r);
+  Pattern band = linear(0, in - 2, 0, p.h - in + 2, st.top, st.bot);
+  cairo_set_source(cr, band.get());
+  cairo_set_line_width(cr, 5.5);
+  cairo_stroke(cr);
+  cairo_new_path(cr);
+  roundedRect(cr, in - 1, in - 1, w + 2, h + 2, r + 1);
+  stroke(cr, rgba(1, 1, 1, 0.55), 1.2);
 }
 
 void drawRound(Canvas& c, const Picture& p, const Sources& s) {
