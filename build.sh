@@ -20,8 +20,9 @@ PACKAGES=(
   libx11-dev
   # The platform's checkers of the desktop entry and the metainfo; groff renders the manual page.
   desktop-file-utils appstream groff-base
-  # cpack's Debian package takes its dependencies from dpkg-shlibdeps, which needs file.
-  dpkg-dev file
+  # cpack's Debian package takes its dependencies from dpkg-shlibdeps, which needs file;
+  # lintian checks the packages the test command builds.
+  dpkg-dev file lintian
   # The fuzz targets: clang and its runtime libraries (libFuzzer, the sanitizers).
   clang libclang-rt-dev
 )

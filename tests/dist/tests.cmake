@@ -8,13 +8,18 @@ add_test(NAME dist.docs COMMAND ${CMAKE_COMMAND}
   -DEXE=$<TARGET_FILE:pelvaro> -DMANPAGE=${PELVARO_MANPAGE} -DMETAINFO=${PELVARO_METAINFO}
   -DVERSION=${PROJECT_VERSION} -DHARNESS_SOURCES=${harness_sources}
   -P ${CMAKE_CURRENT_LIST_DIR}/check_docs.cmake)
-set_tests_properties(dist.desktop_entry dist.metainfo dist.docs PROPERTIES LABELS dist)
+# The changelog in Debian's form, made from CHANGELOG.md for the packages.
+add_test(NAME dist.changelog COMMAND ${CMAKE_COMMAND}
+  -DSCRIPT=${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/changelog_cases -P ${CMAKE_CURRENT_LIST_DIR}/changelog_cases.cmake)
+set_tests_properties(dist.desktop_entry dist.metainfo dist.docs dist.changelog PROPERTIES LABELS dist)
 
-# The package, built from a clean copy of the sources, installed into an empty root and run.
+# The package, built from a clean copy of the sources with this build's content, installed
+# into an empty root and run. The longest test: it starts first.
 add_test(NAME dist.package
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/package_test.sh ${PROJECT_SOURCE_DIR}
-    ${CMAKE_CURRENT_BINARY_DIR}/package_test ${PROJECT_VERSION})
-set_tests_properties(dist.package PROPERTIES LABELS "dist;package" TIMEOUT 900)
+    ${CMAKE_CURRENT_BINARY_DIR}/package_test ${PROJECT_VERSION} ${PELVARO_CONTENT_BUILD})
+set_tests_properties(dist.package PROPERTIES LABELS "dist;package" TIMEOUT 900 COST 1000)
 
 # The battle's keys and the virtual gamepad, headless.
 pelvaro_scenario(dist.battle_controls
