@@ -548,3 +548,39 @@ TEST_F(HarnessTest, FrameLimitsHoldAtExactlyTheirValue) {
     EXPECT_EQ(h.run(in), c.code) << c.line << ": " << err.str();
   }
 }
+
+// A scene's number outside the range it takes is refused with one line before
+// anything is built, from the command line (exit 2) or a replay's start (exit 5);
+// its ends are taken.
+TEST(Runner, AStartNumberOutOfItsRangeIsRefusedInOneLine) {
+  eng::GameHooks hooks = cardHooks();
+  hooks.sceneArgs["TestCardScene"] = {1, 3};
+  TempDir dir;
+  const std::string script = dir.path() + "/quit.script";
+  std::ofstream(script) << "quit\n";
+  struct Case {
+    const char* start;
+    int code;
+  };
+  const Case cases[] = {{"TestCardScene:0", 2},          {"TestCardScene:4", 2},
+                        {"TestCardScene:-5", 2},         {"TestCardScene:2147483647", 2},
+                        {"TestCardScene:-2147483648", 2}, {"TestCardScene:1", 0},
+                        {"TestCardScene:3", 0},          {"TestCardScene", 0}};
+  for (const Case& c : cases) {
+    RunResult r = runMain({"--headless", "--data-dir", dir.path() + "/data", "--assets",
+                           kCardAssets, "--script", script, "--start", c.start},
+                          hooks);
+    EXPECT_EQ(r.code, c.code) << c.start << ": " << r.err;
+    if (c.code == 2) {
+      EXPECT_EQ(r.err, "pelvaro: --start " + std::string(c.start) +
+                           ": TestCardScene takes a number from 1 to 3\n");
+    }
+  }
+
+  const std::string replay = dir.path() + "/far.replay";
+  std::ofstream(replay) << "replay 1 pelvaro 9.9.9 start TestCardScene:9\nframes 1\nend\n";
+  RunResult r = runMain({"--replay", replay, "--assets", kCardAssets}, hooks);
+  EXPECT_EQ(r.code, eng::Harness::kBadReplay);
+  EXPECT_EQ(r.err, "pelvaro: " + replay +
+                       " starts in TestCardScene:9, but TestCardScene takes a number from 1 to 3\n");
+}
