@@ -529,8 +529,12 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     Renderer* r = view ? view->getRenderer() : nullptr;
     if (!r) return fail(lineNo, "screenshot: no renderer");
     d->drawSceneInto(*r);
-    if (!saveScreenshotPng(*r, w[1]))
-      return fail(lineNo, "screenshot: cannot write " + shortText(w[1]));
+    std::string why;
+    if (!saveScreenshotPng(*r, w[1], &why)) {
+      // The whole name, as the system takes it; a longer one is no path at all.
+      const std::string file = w[1].size() <= PATH_MAX ? w[1] : shortText(w[1]);
+      return fail(lineNo, "screenshot: cannot write " + file + " (" + why + ")");
+    }
   } else if (cmd == "quit") {
     if (args != 0) return usage("quit");
     return Result::Quit;

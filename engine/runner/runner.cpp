@@ -596,7 +596,8 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
     bool written = false;
     const StateDigest last = recorder.finish(written);
     if (!written) {
-      std::fprintf(stderr, "%s: cannot write the recording %s\n", name, o.record->c_str());
+      std::fprintf(stderr, "%s: cannot write the recording %s (%s)\n", name, o.record->c_str(),
+                   recorder.failure().c_str());
       if (code == 0) code = kExitCannotRun;
     } else {
       std::fprintf(stderr, "%s: recorded %llu frames to %s, final digest %s\n", name,
