@@ -522,7 +522,16 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
   } else if (cmd == "audio") {
     if (args != 0) return usage("audio");
     auto* rec = dynamic_cast<RecordingAudioEngine*>(AudioEngine::getInstance());
-    print(rec ? rec->calls() : Json::array());
+    if (!rec) {
+      print(Json::array());
+    } else if (rec->droppedCalls() == 0) {
+      print(rec->calls());
+    } else {
+      // Only the latest calls are kept; say how many went before them.
+      Json calls = Json::array({{{"op", "dropped"}, {"count", rec->droppedCalls()}}});
+      for (const Json& c : rec->calls()) calls.push_back(c);
+      print(calls);
+    }
   } else if (cmd == "screenshot") {
     if (args != 1) return usage("screenshot FILE");
     View* view = d->getOpenGLView();
