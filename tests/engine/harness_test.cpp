@@ -376,6 +376,22 @@ TEST_F(HarnessTest, AScreenshotThatCannotBeWrittenIsAScriptError) {
   fs::remove_all(dir);
 }
 
+// The audio line says how many calls went before those it still holds.
+TEST_F(HarnessTest, AudioNamesTheCallsDroppedBeforeItsTail) {
+  auto* audio = dynamic_cast<eng::RecordingAudioEngine*>(eng::AudioEngine::getInstance());
+  ASSERT_NE(audio, nullptr);
+  audio->clear();
+  ASSERT_EQ(run("audio\n"), 0);
+  EXPECT_EQ(out_, "[]\n");
+  const size_t cap = eng::RecordingAudioEngine::kKeptCalls;
+  for (size_t i = 0; i < cap + 3; ++i) audio->playEffect("click.wav");
+  ASSERT_EQ(run("audio\n"), 0);
+  const Json calls = lines().at(0);
+  ASSERT_EQ(calls.size(), cap / 2 + 4);
+  EXPECT_EQ(calls[0], Json::parse(R"({"op": "dropped", "count": 4096})"));
+  EXPECT_EQ(calls[1]["op"], "playEffect");
+}
+
 TEST_F(HarnessTest, QuitEndsTheRun) {
   EXPECT_EQ(run("quit\nbogus\n"), 0) << err_;
   EXPECT_EQ(err_, "");

@@ -191,10 +191,8 @@ TEST_F(ChooseMapSceneTest, TheLastPlanetIsReachedWhateverBecameOfTheStrips) {
     float height;
   };
   const Case cases[] = {
-      {"both strips", "keep", "keep", 3300},
-      {"no lower strip", "", "keep", 3221},
-      {"no upper strip", "keep", "", 3221},
-      {"no strips", "", "", 3221},
+      {"both strips", "keep", "keep", 3300},    {"no lower strip", "", "keep", 3221},
+      {"no upper strip", "keep", "", 3221},     {"no strips", "", "", 3221},
       {"damaged strips", "junk", "junk", 3221},
   };
   for (const Case& c : cases) {
