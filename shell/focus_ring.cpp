@@ -172,6 +172,12 @@ FocusRing::Look FocusRing::look() const {
   const eng::Size frame = eng::Director::getInstance()->getVisibleSize();
   for (const eng::Node* child : scene_->getChildren()) {
     if (child == this || !child->isVisible() || child->getOpacity() == 0) continue;
+    // Most of a battle's nodes are small: only an upright picture at least
+    // the frame's size can be a backdrop.
+    const eng::Size s = child->getContentSize();
+    if (s.width * std::fabs(child->getScaleX()) < frame.width - 1 ||
+        s.height * std::fabs(child->getScaleY()) < frame.height - 1)
+      continue;
     const eng::Rect r = sceneRect(child);
     if (r.getMinX() <= 0.5f && r.getMinY() <= 0.5f && r.getMaxX() >= frame.width - 0.5f &&
         r.getMaxY() >= frame.height - 0.5f)
@@ -288,16 +294,24 @@ void FocusRing::focusOn(ButtonSprite* button) {
 
 bool FocusRing::refresh() {
   if (!scene_) return false;
-  const Look l = look();
   ButtonSprite* now = focused();
-  if (now && !(now->isFocusable() && eligible(now, l))) now = nullptr;
-  if (!now) {
-    std::vector<ButtonSprite*> list;
-    for (ButtonSprite* b : buttons_)
-      if (b->isFocusable() && eligible(b, l)) list.push_back(b);
-    std::sort(list.begin(), list.end(),
-              [](const ButtonSprite* a, const ButtonSprite* b) { return drawnAfter(b, a); });
-    now = firstOf(list);
+  // A battle in play shows no button the keys reach: nothing more to look at.
+  const bool any = std::any_of(buttons_.begin(), buttons_.end(), [](const ButtonSprite* b) {
+    return b->isFocusable() && shownWithAncestors(b);
+  });
+  if (!any) {
+    now = nullptr;
+  } else {
+    const Look l = look();
+    if (now && !(now->isFocusable() && eligible(now, l))) now = nullptr;
+    if (!now) {
+      std::vector<ButtonSprite*> list;
+      for (ButtonSprite* b : buttons_)
+        if (b->isFocusable() && eligible(b, l)) list.push_back(b);
+      std::sort(list.begin(), list.end(),
+                [](const ButtonSprite* a, const ButtonSprite* b) { return drawnAfter(b, a); });
+      now = firstOf(list);
+    }
   }
   bool changed = false;
   const bool moved = now != focused();
