@@ -81,6 +81,10 @@ class GameScene : public EGScene {
   void btnMenuClicked();
   void btnNextMapClicked();
   void winGame();
+  // Once the battle has started another scene it stores nothing more: a
+  // purchase during the fade is credited to the scene coming in, and a coin
+  // count of this one must not overwrite it.
+  bool isLeaving() const { return leaving; }
 
   // ---- waves (enemies/waves.cpp) ----
   void ScheduleMonster(float dt);
@@ -97,6 +101,9 @@ class GameScene : public EGScene {
   void warning();
   void BossFire(eng::Node* boss);
   void handlewhenBossDied();
+  // A coin picked up after the boss's death: banked at once, and counted on
+  // the victory panel, so that the panel, the HUD and the save agree.
+  void bankCoinAfterVictory();
 
   // ---- items, coins and rockets (economy/items.cpp) ----
   void scheduleItems(float dt);
@@ -194,6 +201,7 @@ class GameScene : public EGScene {
   bool canReleaseBoss = false;
   bool bossAppeared = false;
   bool paused = false;
+  bool leaving = false;
   bool touching = false;
   bool soundOn = false;
 

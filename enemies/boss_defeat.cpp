@@ -52,3 +52,8 @@ void GameScene::handlewhenBossDied() {
   };
   runAction(eng::Sequence::create(eng::DelayTime::create(5), eng::CallFunc::create(outcome)));
 }
+
+void GameScene::bankCoinAfterVictory() {
+  victoryCoinLabel->setString(Coins::format(coinsCollected));
+  if (!leaving) Settings::userCoint.set(Coins::parse(coinLabel->getString()));
+}
