@@ -153,7 +153,21 @@ int main(int argc, char** argv) {
       notes.clear();
       Words said = draw(p, src, out, &notes);
       printNotes("en", p.name, notes);
+      // Words of the picture's row it never drew through the table would stay English in
+      // every language.
+      for (const ui::Text& t : src.texts)
+        if (t.context == p.name && !said.count({t.context, t.id}))
+          p.row.fail(p.name + ": \"" + t.id +
+                     "\" is not drawn through the text table (Sources::say)");
       if (!said.empty()) words[p.name] = said;
+    }
+    if (only.empty()) {
+      Words all;
+      for (const auto& [name, said] : words) all.insert(said.begin(), said.end());
+      for (const ui::Text& t : src.texts)
+        if (!all.count({t.context, t.id}))
+          throw art::Error("assets/ui/" + t.where + ": \"" + t.id + "\" (" + t.context +
+                           ") is drawn by no picture");
     }
     if (!poDir.empty()) {
       // The locale folders are this tool's alone: what a language no longer draws goes.
