@@ -58,7 +58,7 @@ void GameScene::btnPauseClicked() {
   if (soundOn) pauseSound();
   pausePanel->setVisible(true);
   dimOverlay->setVisible(true);
-  pausePanel->runAction(popUp());
+  popUp(pausePanel);
   PauseGame();
 }
 
@@ -125,11 +125,11 @@ void GameScene::overGame() {
 
   if (isStoryMode()) {
     defeatPanel->setVisible(true);
-    defeatPanel->runAction(popUp());
+    popUp(defeatPanel);
     return;
   }
   gameOverPanel->setVisible(true);
-  gameOverPanel->runAction(popUp());
+  popUp(gameOverPanel);
   gameOverCoinLabel->setString(Coins::format(coinsCollected));
   const int best = Settings::hightScore.get();
   gameOverScoreLabel->setString(Coins::format(score));

@@ -220,6 +220,17 @@ class GameScene : public EGScene {
   static constexpr int kBossTag = 100;
   // Coins a rebirth costs.
   static constexpr int kRebirthPrice = 2000;
+  // Draw orders under the scene. Whatever flies (enemies, shots, coins, items,
+  // rockets) is at kFieldZ. The special buttons share the player's order but
+  // come first, so the player passes over them and the field under them. The
+  // HUD is over the dark overlay, so the coin counter stays readable while a
+  // panel asks for coins; the panels and the buy-item box are over the HUD, so
+  // no counter covers a title or a button.
+  static constexpr int kFieldZ = 0;
+  static constexpr int kPlayerZ = 1;
+  static constexpr int kDimZ = 2;
+  static constexpr int kHudZ = 3;
+  static constexpr int kPanelZ = 4;
 
  protected:
   GameScene() = default;

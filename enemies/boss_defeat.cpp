@@ -44,7 +44,7 @@ void GameScene::handlewhenBossDied() {
     }
     victoryPanel->setVisible(true);
     dimOverlay->setVisible(true);
-    victoryPanel->runAction(BattleLists::popUp());
+    BattleLists::popUp(victoryPanel);
     if (soundOn) {
       eng::AudioEngine::getInstance()->stopBackgroundMusic();
       playSound("winGame.mp3", false);
