@@ -197,8 +197,8 @@ TEST(Generator, DrawsALanguagesPicturesOnlyWhereItsWordsDiffer) {
   fs::remove_all(dir);
 }
 
-// Words in the tables that no drawing says would never be translated: the build refuses them.
-TEST(Generator, RefusesWordsItWouldLeaveInEnglish) {
+// Words in the tables that no drawing says would never be translated: the build names them.
+TEST(Generator, NamesWordsItWouldLeaveInEnglish) {
   const struct {
     const char* file;
     const char* find;
@@ -230,9 +230,8 @@ TEST(Generator, RefusesWordsItWouldLeaveInEnglish) {
     std::string out;
     char buf[4096];
     for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    EXPECT_NE(pclose(p), 0) << out;
+    EXPECT_EQ(pclose(p), 0) << out;
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
-    EXPECT_FALSE(fs::exists(dir / "out/menu.png")) << "a refused build left its pictures";
     fs::remove_all(dir);
   }
 }
