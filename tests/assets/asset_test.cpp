@@ -35,7 +35,7 @@ const std::string kAssets = PELVARO_ASSET_DIR;
 
 struct Rule {
   std::string kind;  // "size", "w<", "w<=", "w>=", "h<", "h<=", "h>=", "seamless", "translucent",
-                     // "len", "loop"
+                     // "len", "loop", "desktop"
   double a = 0, b = 0;
 };
 
@@ -102,7 +102,7 @@ bool parseRule(const std::string& s, Rule& r) {
     r = {m[1].str() + m[2].str(), std::stod(m[3])};
   } else if (std::regex_match(s, m, len)) {
     r = {"len", std::stod(m[1]), std::stod(m[2])};
-  } else if (s == "seamless" || s == "translucent" || s == "loop") {
+  } else if (s == "seamless" || s == "translucent" || s == "loop" || s == "desktop") {
     r = {s};
   } else {
     return false;
@@ -359,7 +359,11 @@ TEST(Manifest, MatchesTheSharedListOfNames) {
   if (!in) GTEST_SKIP() << "no shared list of names at " << path;
   std::set<std::string> shared, listed;
   for (std::string s; in >> s;) shared.insert(s);
-  for (const auto& a : manifest().assets) listed.insert(a.name);
+  // The desktop edition's own pages are no part of the shared list.
+  for (const auto& a : manifest().assets)
+    if (std::none_of(a.rules.begin(), a.rules.end(),
+                     [](const Rule& r) { return r.kind == "desktop"; }))
+      listed.insert(a.name);
   for (const auto& s : shared)
     EXPECT_TRUE(listed.count(s)) << s << " is in the shared list but not in the manifest";
   for (const auto& s : listed)
@@ -462,6 +466,8 @@ TEST_P(AssetFile, ExistsDecodesAndKeepsItsRules) {
         EXPECT_TRUE(seam.ok()) << a.name << ": the bottom row does not continue into the top row "
                                << "(mean difference " << seam.seam << ", between neighbouring rows "
                                << seam.inside << ")";
+      } else if (r.kind == "desktop") {
+        // Where the file is used, not what it holds.
       } else if (r.kind == "translucent") {
         double alpha = 0;
         for (int y = 0; y < h; ++y)
