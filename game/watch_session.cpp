@@ -102,7 +102,7 @@ class WatchBar : public TPSprite {
     out["state"] = kStates[static_cast<int>(p->state())];
     out["frame"] = p->frame();
     out["speed"] = session_->speed();
-    out["paused"] = session_->paused();
+    out["watchPaused"] = session_->paused();
     if (!p->finalDigest().empty()) out["digest"] = p->finalDigest();
     if (!p->message().empty()) out["message"] = p->message();
   }
