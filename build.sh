@@ -11,15 +11,20 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core libmp3lame-dev libjpeg-dev libpng-dev
+  # The translations: msgfmt checks them in the tests, msgmerge brings them up to the template.
+  gettext
   default-jdk-headless xvfb xauth
   # The test command lists the tracked sources with git: for the formatting check and the package test.
   git
   # Sends the mouse clicks of the window road test to the game's real window.
   xdotool
+  # Xlib, to ask the X server whether a window manager runs (fullscreen without one).
+  libx11-dev
   # The platform's checkers of the desktop entry and the metainfo; groff renders the manual page.
   desktop-file-utils appstream groff-base
-  # cpack's Debian package takes its dependencies from dpkg-shlibdeps, which needs file.
-  dpkg-dev file
+  # cpack's Debian package takes its dependencies from dpkg-shlibdeps, which needs file;
+  # lintian checks the packages the test command builds.
+  dpkg-dev file lintian
   # The fuzz targets: clang and its runtime libraries (libFuzzer, the sanitizers).
   clang libclang-rt-dev
 )

@@ -112,6 +112,8 @@ void GameScene::overGame() {
   // 10000 hit points; two rockets in one frame have no such guard, and a second
   // call would sound the defeat again and send the score to the board twice.
   if (defeatPanel->isVisible() || gameOverPanel->isVisible()) return;
+  // The coins and a new best score are stored as one.
+  Settings::Transaction stored;
   Settings::userCoint.set(Coins::parse(coinLabel->getString()));
   // The scene's listeners stay paused too: no back key, no drag until a rebirth.
   pause();
@@ -134,6 +136,7 @@ void GameScene::overGame() {
   gameOverBestLabel->setString(Coins::format(std::max(score, best)));
   // Only a higher score is a new best.
   if (score > best) Settings::hightScore.set(score);
+  stored.commit();
   TAVIKJniHelper::insertTop(score);
 }
 

@@ -147,6 +147,7 @@ void GameScene::buildPanels() {
         button(defeatPanel, "taisinh.png", "defeatRebirthButton", &GameScene::btnReBornClicked);
     defeatRebirthButton->setPosition(P.width / 2,
                                      P.height / 2 + sizeOf(defeatRebirthButton).height);
+    defeatRebirthButton->setFocusFirst(true);
     defeatMenuButton =
         button(defeatPanel, "menu.png", "defeatMenuButton", &GameScene::btnMenuClicked);
     defeatMenuButton->setPosition(P.width / 2,
@@ -195,6 +196,7 @@ void GameScene::buildPanels() {
                                    &GameScene::btnReBornClicked, 0.85f);
     const eng::Size r = sizeOf(gameOverRebirthButton);
     gameOverRebirthButton->setPosition(r.width * 0.85f / 2 + 10, r.height * 0.85f / 2 + 25);
+    gameOverRebirthButton->setFocusFirst(true);
 
     gameOverMenuButton =
         button(gameOverPanel, "menu.png", "gameOverMenuButton", &GameScene::btnMenuClicked, 0.85f);
@@ -221,6 +223,7 @@ void GameScene::buildPanels() {
     nextMapButton =
         button(victoryPanel, "mantiep.png", "nextMapButton", &GameScene::btnNextMapClicked);
     nextMapButton->setPosition(P.width / 2, P.height / 2 + sizeOf(nextMapButton).height / 2 - 40);
+    nextMapButton->setFocusFirst(true);
 
     victoryMenuButton =
         button(victoryPanel, "menu.png", "victoryMenuButton", &GameScene::btnMenuClicked);
@@ -233,6 +236,7 @@ void GameScene::buildPanels() {
     continueButton =
         button(pausePanel, "choitiep.png", "continueButton", &GameScene::btnResumCliked);
     continueButton->setPosition(P.width / 2, P.height / 2 + sizeOf(continueButton).height);
+    continueButton->setFocusFirst(true);
     pauseMenuButton = button(pausePanel, "menu.png", "pauseMenuButton", &GameScene::btnMenuClicked);
     pauseMenuButton->setPosition(P.width / 2, P.height / 2 - sizeOf(pauseMenuButton).height);
   }
@@ -271,6 +275,8 @@ void GameScene::buildHud() {
     const eng::Size s = sizeOf(b);
     b->setPosition(left ? s.width / 2 + 10 : 480 - s.width / 2 - 10, 111);
     b->executeTouchFunction([this, fn] { (this->*fn)(); });
+    // B and L press it; the arrows fly the pilot.
+    b->setFocusable(false);
     addChild(b, 0);
     counter = label("fontNumber.fnt", charges, labelName);
     counter->setScale(0.4f);
@@ -289,6 +295,7 @@ void GameScene::buildHud() {
   pauseButton->setPosition(480 - sizeOf(pauseButton).width / 2 - 10,
                            800 - sizeOf(pauseButton).height / 2 - 10);
   pauseButton->executeTouchFunction([this] { btnPauseClicked(); });
+  pauseButton->setFocusable(false);
   addChild(pauseButton, 3);
 
   avatar = sprite(SceneSupport::format("a%d.png", Settings::curretCharacter.get()), "avatar");

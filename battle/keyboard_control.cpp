@@ -1,7 +1,8 @@
 // The keyboard and the gamepad in the battle, beside the drag: arrows, WASD, the
 // d-pad or the left stick move the player at a steady speed; B and L (the pad's
 // A and X) press the bomb and laser buttons, P (Start) the pause button. The back
-// key (Escape, the pad's B) is the scene's own.
+// key (Escape, the pad's B) is the scene's own. While a panel shows, its
+// buttons have the keys' focus (shell/focus_ring.h), which takes the pad's A.
 #include <algorithm>
 #include <cmath>
 
@@ -58,8 +59,10 @@ void GameScene::keyboardStep() {
     dy += sy;
   }
   const float len = std::hypot(dx, dy);
-  // Still, or a panel or the buy-item box is open (as for the drag).
-  if (len < 1e-3f || dimOverlay->isVisible()) return;
+  // Still, or a panel or the buy-item box is open (as for the drag). The box
+  // may stay after the back key resumed the battle: the keys are its
+  // buttons' until it closes.
+  if (len < 1e-3f || dimOverlay->isVisible() || buyItemBox->isVisible()) return;
   const eng::Size s = player->getContentSize();
   const eng::Vec2 p = player->getPosition();
   // The same speed in every direction. The keys take the ship no further out

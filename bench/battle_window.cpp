@@ -1,7 +1,9 @@
 // The heavy battle (heavy_battle.h) in a real window of 480 x 800 (the game's
 // window at --zoom 2), stepped and drawn frame after frame as fast as it goes:
-// the process's CPU time per frame and its resident memory. Needs a display
-// (xvfb-run where there is none).
+// the process's CPU time per frame, the screens of pixels sent to the
+// rasterizer per frame and the resident memory, each beside its goal. The CPU
+// and memory goals are the peer's figures (bench/peer_compare.sh measures
+// both games in one run). Needs a display (xvfb-run where there is none).
 #include <SDL.h>
 
 #include <cstdio>
@@ -27,6 +29,16 @@ double wallSeconds() {
 
 double mib(long bytes) { return static_cast<double>(bytes) / (1024 * 1024); }
 
+// Goals. The peer (Chromium B.S.U. in play, the same pixel count, the same
+// machine) measured 13.5 ms of CPU a frame and 44 MiB outside the GL driver
+// when they were set; bench/peer_compare.sh measures it again beside us.
+constexpr double kPeerCpuMs = 13.5;
+constexpr double kCpuGoalMs = kPeerCpuMs / 2;
+constexpr double kScreensGoal = 1.25;
+constexpr double kPeerResidentMib = 44;
+
+const char* verdict(bool met) { return met ? "" : "  OVER"; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,24 +62,39 @@ int main(int argc, char** argv) {
   GameScene* battle = bench::buildHeavyBattle();
 
   const double rssBefore = mib(bench::residentBytes());
+  eng::Renderer* renderer = view->getRenderer();
   const double cpu0 = bench::cpuSeconds(), wall0 = wallSeconds();
+  double pixels = 0;
   for (int i = 0; i < frames; ++i) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }
     d->step();
     d->drawScene();
+    pixels += renderer->pixelsThisFrame();
     if (i % 512 == 511) bench::topUpMonsters(battle);
   }
   const double cpu = bench::cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
   const eng::Size frame = view->getFrameSize();
+  int outW = 0, outH = 0;
+  renderer->getOutputSize(outW, outH);
+  const double screens = outW > 0 && outH > 0 ? pixels / frames / (double(outW) * outH) : 0;
+  const double cpuMs = 1000 * cpu / frames;
+  const double outside = mib(bench::residentOutsideGlDriverBytes());
   std::printf(
-      "battle window %gx%g (%s): %d frames, CPU %.3f ms a frame, wall %.3f ms a frame; "
-      "resident %.1f MiB (%.1f MiB after set-up, peak %.1f MiB); %zu monsters, %zu player "
-      "shots, %zu enemy shots\n",
-      frame.width, frame.height, view->getRenderer()->name().c_str(), frames, 1000 * cpu / frames,
-      1000 * wall / frames, mib(bench::residentBytes()), rssBefore, mib(bench::peakResidentBytes()),
-      battle->monsters.size(), battle->playerBullets.size(), battle->enemyBullets.size());
+      "battle window %gx%g (%s): %d frames, %zu monsters, %zu player shots, %zu enemy shots\n",
+      frame.width, frame.height, renderer->name().c_str(), frames, battle->monsters.size(),
+      battle->playerBullets.size(), battle->enemyBullets.size());
+  std::printf("  CPU a frame:       %7.3f ms  (goal <= %.2f, half the peer's %.1f)%s\n", cpuMs,
+              kCpuGoalMs, kPeerCpuMs, verdict(cpuMs <= kCpuGoalMs));
+  std::printf("  pixels a frame:    %7.3f screens  (goal <= %.2f)%s\n", screens, kScreensGoal,
+              verdict(screens <= kScreensGoal));
+  std::printf("  resident outside the GL driver: %.1f MiB  (goal <= %.0f, the peer's)%s\n", outside,
+              kPeerResidentMib, verdict(outside <= kPeerResidentMib));
+  std::printf(
+      "  wall %.3f ms a frame; resident %.1f MiB in all (%.1f MiB after set-up, peak %.1f)\n",
+      1000 * wall / frames, mib(bench::residentBytes()), rssBefore,
+      mib(bench::peakResidentBytes()));
   d->reset();
   eng::AutoreleasePool::drain();
   eng::View::destroyAll();

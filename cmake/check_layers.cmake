@@ -1,7 +1,8 @@
 # Fails when a source file includes across the layers. Run as
 #   cmake -DROOT=<source tree> -P cmake/check_layers.cmake
 # Each layer may include only the layers listed for it (and itself). Files
-# outside these folders (tests, benches, tools) are not checked.
+# outside these folders (tests, benches) are not checked. The content tools
+# build before any game code, so they may include nothing of it.
 cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED ROOT)
   message(FATAL_ERROR "check_layers: set ROOT to the source tree")
@@ -10,7 +11,7 @@ get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 # Layer: the folders it may include from, itself first.
 set(LAYERS engine engine/sdl engine/headless engine/harness engine/runner
-  shell battle enemies economy menus autopilot game)
+  shell battle enemies economy menus autopilot game autopilot/balance tools)
 set(ALLOW_engine engine)
 set(ALLOW_engine/sdl engine/sdl engine)
 set(ALLOW_engine/headless engine/headless engine/sdl engine)
@@ -25,6 +26,9 @@ set(ALLOW_menus menus shell engine)
 set(ALLOW_autopilot autopilot menus ${BATTLE_LAYER})
 set(ALLOW_game game autopilot menus ${BATTLE_LAYER} engine/runner engine/harness engine/headless
   engine/sdl)
+# The balance sheet plays the whole game, so it stands above game/.
+set(ALLOW_autopilot/balance autopilot/balance ${ALLOW_game})
+set(ALLOW_tools tools)
 
 # The layer a path (relative to ROOT) belongs to, or "" for none.
 function(layer_of rel out)
@@ -36,17 +40,19 @@ function(layer_of rel out)
   elseif(rel MATCHES "^engine/")
     # A new engine folder nobody has placed yet: its own layer, which nothing may include.
     string(REGEX REPLACE "^(engine/[^/]+)/.*" "\\1" found "${rel}")
-  elseif(rel MATCHES "^(shell|battle|enemies|economy|menus|autopilot|game)/")
+  elseif(rel MATCHES "^autopilot/balance/")
+    set(found autopilot/balance)
+  elseif(rel MATCHES "^(shell|battle|enemies|economy|menus|autopilot|game|tools)/")
     set(found ${CMAKE_MATCH_1})
   elseif(rel MATCHES "^[^/]+/")
-    # Another folder of the project (tests, bench, tools): no layer may use it.
+    # Another folder of the project (tests, bench): no layer may use it.
     string(REGEX REPLACE "^([^/]+)/.*" "\\1" found "${rel}")
   endif()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
 set(sources)
-foreach(dir engine shell battle enemies economy menus autopilot game)
+foreach(dir engine shell battle enemies economy menus autopilot game tools)
   file(GLOB_RECURSE part LIST_DIRECTORIES false RELATIVE "${ROOT}"
     "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.hpp" "${ROOT}/${dir}/*.cpp" "${ROOT}/${dir}/*.cc")
   list(APPEND sources ${part})

@@ -75,6 +75,12 @@ void ChooseCharacterScene::initScene(int mapNumber) {
   previousButton_->setPosition(nextButton_->getContentSize().width / 2 + 2, 580 - 70);
   previousButton_->executeTouchFunction([this] { btnPreviousClicked(); });
   addChild(previousButton_);
+  // Left and right browse the pilots wherever the focus is; up and down go
+  // through the other buttons.
+  nextButton_->setFocusable(false);
+  nextButton_->setPressedByMove(FocusMove::Right);
+  previousButton_->setFocusable(false);
+  previousButton_->setPressedByMove(FocusMove::Left);
 
   topUpButton_ = ButtonSprite::create("nangcap.png");
   topUpButton_->setName("topUpButton");
@@ -96,6 +102,7 @@ void ChooseCharacterScene::initScene(int mapNumber) {
       this, 20, [this] { back(); }, [this] { btnPlayClicked(); });
   backButton_ = foot.back;
   playButton_ = foot.play;
+  playButton_->setFocusFirst(true);
 
   portrait_ = TPSprite::create("Ku1.png");
   portrait_->setName("portrait");
@@ -304,8 +311,11 @@ void ChooseCharacterScene::btnUpgradeClicked() {
     return;
   }
   playSound("upgrade.mp3", Settings::soundPermiss.key());
-  Settings::characterLevel(shownCharacter_).set(level + 1);
-  Settings::userCoint.set(balance_ - price);
+  {
+    Settings::Transaction upgrade;
+    Settings::characterLevel(shownCharacter_).set(level + 1);
+    Settings::userCoint.set(balance_ - price);
+  }
   setUserCoint();
   initCharacter(shownCharacter_);
 }
@@ -321,8 +331,11 @@ void ChooseCharacterScene::btnPlayClicked() {
     TAVIKJniHelper::showTopUp(0, 3);
     return;
   }
-  Settings::userCoint.set(balance - c.price);
-  lockKey(shownCharacter_)->set(false);
+  {
+    Settings::Transaction bought;
+    Settings::userCoint.set(balance - c.price);
+    lockKey(shownCharacter_)->set(false);
+  }
   playButton_->setTexture("btnchoi.png");
   setUserCoint();
   upgradeButton_->setVisible(true);

@@ -57,6 +57,7 @@ void ShopScene::initScene(int mapNumber) {
       this, 10, [this] { back(); }, [this] { btnPlayClicked(); });
   backButton_ = foot.back;
   playButton_ = foot.play;
+  playButton_->setFocusFirst(true);
 
   lastLasersLabel_ = eng::Label::createWithBMFont("fontNumber.fnt", "0");
   lastLasersLabel_->setName("lastLasersLabel");
@@ -80,9 +81,13 @@ void ShopScene::btnBuyClicked(eng::Node* button) {
     TAVIKJniHelper::showTopUp(0, 3);
     return;
   }
-  Settings::userCoint.set(balance - p->price);
-  Settings::numberOfItemLeft.set(Settings::numberOfItemLeft.get() + p->bombs);
-  Settings::numberOfItemRight.set(Settings::numberOfItemRight.get() + p->lasers);
+  {
+    Settings::Transaction bought;
+    Settings::userCoint.set(balance - p->price);
+    // Held at the top of the range, as coins are.
+    Settings::numberOfItemLeft.set(Coins::add(Settings::numberOfItemLeft.get(), p->bombs));
+    Settings::numberOfItemRight.set(Coins::add(Settings::numberOfItemRight.get(), p->lasers));
+  }
   lastLasersLabel_->setString(Coins::format(p->lasers));
   lastBombsLabel_->setString(Coins::format(p->bombs));
 }

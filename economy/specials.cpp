@@ -6,6 +6,7 @@
 #include "battle/player.h"
 #include "engine/action.h"
 #include "engine/label.h"
+#include "shell/button_sprite.h"
 #include "shell/coins.h"
 #include "shell/scene_support.h"
 #include "shell/settings_keys.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr int kBombPrice = 2000;
 constexpr int kLaserPrice = 1000;
 constexpr int kBuyBombTag = 1;
+constexpr int kBuyLaserTag = 2;
 constexpr float kLaserSeconds = 8.0f;
 // The character's pending return to its usual picture after a laser.
 constexpr int kPictureRestoreTag = 10;
@@ -40,10 +42,22 @@ void GameScene::openBuyItemBox() {
   buyItemBox->runAction(BattleLists::popUp());
 }
 
+namespace {
+
+// The box opens on the row of the special that ran out.
+void focusBuyRow(TPSprite* box, int tag) {
+  for (eng::Node* child : box->getChildren())
+    if (auto* b = dynamic_cast<ButtonSprite*>(child); b && b->getTag() > 0)
+      b->setFocusFirst(b->getTag() == tag);
+}
+
+}  // namespace
+
 void GameScene::itemLeftClicked() {
   if (dimOverlay->isVisible()) return;
   const int n = Settings::numberOfItemLeft.get();
   if (n <= 0) {
+    focusBuyRow(buyItemBox, kBuyBombTag);
     openBuyItemBox();
     return;
   }
@@ -73,6 +87,7 @@ void GameScene::itemRightClicked() {
   laserBeam->stopAllActions();
   const int n = Settings::numberOfItemRight.get();
   if (n <= 0) {
+    focusBuyRow(buyItemBox, kBuyLaserTag);
     openBuyItemBox();
     return;
   }
@@ -112,12 +127,15 @@ void GameScene::btnBuyItemsClicked(eng::Node* button) {
     TAVIKJniHelper::showTopUp(0, 3);
     return;
   }
-  // The balance includes this battle's pickups, which are stored with it.
-  Settings::userCoint.set(balance - price);
-  setUserCoint();
   const Settings::IntKey& charges = bomb ? Settings::numberOfItemLeft : Settings::numberOfItemRight;
-  const int n = charges.get() + 1;
-  charges.set(n);
+  const int n = Coins::add(charges.get(), 1);
+  {
+    // The balance includes this battle's pickups, which are stored with it.
+    Settings::Transaction bought;
+    Settings::userCoint.set(balance - price);
+    charges.set(n);
+  }
+  setUserCoint();
   (bomb ? bombCountLabel : laserCountLabel)->setString(Coins::format(n));
 }
 

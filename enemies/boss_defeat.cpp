@@ -15,10 +15,14 @@ constexpr int kLastMap = 10;
 }
 
 void GameScene::handlewhenBossDied() {
-  // Stored at once: the progress survives leaving before the panel shows.
-  Settings::userCoint.set(Coins::parse(coinLabel->getString()));
-  Settings::gameLevel.set(gameLevel + 1);
-  Settings::mapUnlocked(gameLevel + 1).set(true);
+  // Stored at once, as one: the progress survives leaving before the panel
+  // shows, and a kill never leaves the coins banked with the next map locked.
+  {
+    Settings::Transaction win;
+    Settings::userCoint.set(Coins::parse(coinLabel->getString()));
+    Settings::gameLevel.set(gameLevel + 1);
+    Settings::mapUnlocked(gameLevel + 1).set(true);
+  }
 
   // Off the list, not off the screen: they fly on but can no longer hit.
   enemyBullets.clear();

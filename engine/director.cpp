@@ -6,6 +6,7 @@
 #include "engine/action_manager.h"
 #include "engine/renderer.h"
 #include "engine/scheduler.h"
+#include "engine/texture.h"
 #include "engine/view.h"
 
 namespace eng {
@@ -62,6 +63,7 @@ void Director::setNextScene() {
     running_ = oldFade->takeInScene();
     oldFade->onExit();
     oldFade->cleanup();
+    sceneGone_ = true;
     return;
   }
 
@@ -88,6 +90,7 @@ void Director::setNextScene() {
   if (old) {
     old->onExit();
     old->cleanup();
+    sceneGone_ = true;
   }
   running_ = next;
   next->onEnter();
@@ -157,6 +160,12 @@ void Director::stepBody() {
   ++frames_;
   if (changed) frameChanged_ = true;
   AutoreleasePool::drain();
+  if (sceneGone_) {
+    // The scene that went has been freed with the pool: the pictures only it
+    // drew go too, so memory follows the scene on screen and not the road.
+    sceneGone_ = false;
+    TextureCache::getInstance()->removeUnusedTextures();
+  }
 }
 
 bool Director::takeFrameChanged() {
@@ -283,6 +292,8 @@ void Director::queueAxis(PadAxis axis, float value) {
 void Director::applyHeld(const QueuedInput& q) {
   if (q.kind == QueuedInput::Kind::Axis) {
     axes_[static_cast<int>(q.axis)] = q.value;
+  } else if (q.kind == QueuedInput::Kind::Touch) {
+    if (q.phase == TouchPhase::Began) pointing_ = true;
   } else if (q.kind == QueuedInput::Kind::Key) {
     auto it = std::find(held_.begin(), held_.end(), q.key);
     if (q.pressed && it == held_.end()) held_.push_back(q.key);
@@ -318,6 +329,7 @@ void Director::reset() {
   events_->removeAll();
   input_.clear();
   held_.clear();
+  pointing_ = false;
   std::fill(std::begin(axes_), std::end(axes_), 0.0f);
   touches_.clear();
   liftedTouches_.clear();

@@ -153,6 +153,11 @@ class Director {
   // date while the loop is stopped or a fade runs, so that no key sticks.
   bool isKeyPressed(KeyCode code) const;
   float getAxis(PadAxis axis) const;
+  // True once a touch has come down (also during a fade or while stopped),
+  // until the game takes it back because keys took over: a game hides what
+  // shows the keys' focus meanwhile.
+  bool isPointing() const { return pointing_; }
+  void setPointing(bool pointing) { pointing_ = pointing; }
   // Thread-safe: runs fn on the main loop at the start of the next step.
   void runOnMainThread(std::function<void()> fn);
 
@@ -177,6 +182,7 @@ class Director {
   RefPtr<Scene> next_;
   bool animating_ = true;
   bool frameChanged_ = true;
+  bool sceneGone_ = false;  // a scene left: let its pictures go after the pool
   uint64_t frames_ = 0;
   uint64_t steps_ = 0;
   InputSource* inputSource_ = nullptr;
@@ -205,6 +211,7 @@ class Director {
   // Held keys and stick positions, updated as the queue is delivered.
   void applyHeld(const QueuedInput& q);
   std::vector<KeyCode> held_;
+  bool pointing_ = false;
   float axes_[static_cast<int>(PadAxis::COUNT)] = {};
   // Fingers down, by the id the platform gave them. A Touch carries the
   // lowest id not in use by another finger, as phones number them.

@@ -253,6 +253,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
     auto* l = static_cast<EventListenerKeyboard*>(r->listener);
     const auto fn = pressed ? l->onKeyPressed : l->onKeyReleased;
     if (fn) fn(code, &event);
+    if (event.isStopped()) break;
   }
   --im.dispatching;
   im.compactIfIdle();

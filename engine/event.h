@@ -1,7 +1,8 @@
 // Touch and keyboard events. Listeners are tied to a node and dispatched at
 // scene-graph priority: front to back by draw order, active only while their
-// node is in the running scene and not paused. Nothing swallows a touch; a
-// modal node (an open dialog) keeps every event for itself and its children.
+// node is in the running scene and not paused. Nothing swallows a touch; a key
+// handler may stop its key from reaching the listeners behind it, and a modal
+// node (an open dialog) keeps every event for itself and its children.
 #pragma once
 
 #include <functional>
@@ -34,8 +35,8 @@ class Touch {
   Vec2 location_, previous_, start_;
 };
 
-// Key codes as the game sees them. The phone's back key, a desktop Escape and a
-// gamepad's B button all arrive as KEY_BACK; the other gamepad buttons have
+// Key codes as the game sees them. The phone's back key, a desktop Escape or
+// Backspace and a gamepad's B button all arrive as KEY_BACK; the other gamepad buttons have
 // codes of their own. Keys without a code here arrive as KEY_OTHER.
 enum class KeyCode : int {
   KEY_NONE = 0,
@@ -43,7 +44,7 @@ enum class KeyCode : int {
   KEY_OTHER = 1000,
   // clang-format off
   KEY_LEFT_ARROW, KEY_RIGHT_ARROW, KEY_UP_ARROW, KEY_DOWN_ARROW,
-  KEY_SPACE, KEY_ENTER, KEY_TAB, KEY_BACKSPACE,
+  KEY_SPACE, KEY_ENTER, KEY_TAB,
   KEY_LEFT_SHIFT, KEY_RIGHT_SHIFT, KEY_LEFT_CTRL, KEY_RIGHT_CTRL, KEY_LEFT_ALT, KEY_RIGHT_ALT,
   KEY_0, KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9,
   KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I, KEY_J, KEY_K, KEY_L, KEY_M,
@@ -64,6 +65,12 @@ enum class PadAxis : int { LEFT_X, LEFT_Y, RIGHT_X, RIGHT_Y, LEFT_TRIGGER, RIGHT
 class Event {
  public:
   virtual ~Event() = default;
+  // Keys only: the listeners behind this one do not hear the key.
+  void stopPropagation() { stopped_ = true; }
+  bool isStopped() const { return stopped_; }
+
+ private:
+  bool stopped_ = false;
 };
 
 class EventListener : public Ref {

@@ -50,6 +50,10 @@ void Node::scheduleOnce(const std::function<void(float)>& fn, float delay, const
   scheduler()->schedule(fn, this, key, 0.0f, 0, delay);
 }
 
+void Node::scheduleCheck(const std::function<bool()>& fn, const std::string& key) {
+  scheduler()->scheduleCheck(fn, this, key);
+}
+
 void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
 
 bool Node::isScheduled(const std::string& key) const { return scheduler()->isScheduled(key, this); }

@@ -61,9 +61,13 @@ class Renderer {
   // Batches sent since the main target was last cleared (tests and the bench
   // look at it).
   int drawCallsThisFrame() const { return drawCalls_; }
+  // Pixels covered by what was sent since then (inside its target, each
+  // layer counted), in the target's pixels: the rasterizer's work.
+  double pixelsThisFrame() const { return pixels_; }
 
  protected:
   int drawCalls_ = 0;
+  double pixels_ = 0;
 };
 
 // Draws nothing: a frame of the logical size with no pixels and no targets.

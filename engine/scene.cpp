@@ -1,5 +1,8 @@
 #include "engine/scene.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/bmfont.h"
 #include "engine/director.h"
 
 namespace eng {
@@ -15,6 +18,18 @@ Scene* Scene::create() {
   return s;
 }
 
-void Scene::inspectFields(nlohmann::ordered_json&) const {}
+void Scene::inspectFields(nlohmann::ordered_json& fields) const {
+  const Node* f = focused_.get();
+  if (!f) {
+    fields["focus"] = nullptr;
+    return;
+  }
+  fields["focus"] = sanitizeUtf8(f->getName().empty() ? f->pictureName() : f->getName());
+}
+
+void Scene::cleanup() {
+  focused_.reset();
+  Node::cleanup();
+}
 
 }  // namespace eng

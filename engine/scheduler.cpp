@@ -63,6 +63,20 @@ void Scheduler::schedule(const Callback& fn, Node* target, const std::string& ke
   compactIfIdle();
 }
 
+void Scheduler::scheduleCheck(const std::function<bool()>& fn, Node* target,
+                              const std::string& key) {
+  if (!target || !fn) return;
+  // A timer of interval 0 whose call-back hands its answer on.
+  schedule([](float) {}, target, key, 0.0f);
+  for (auto it = timers_.rbegin(); it != timers_.rend(); ++it) {
+    Timer& t = **it;
+    if (t.target == target && !t.dead && t.key == key) {
+      t.check = fn;
+      break;
+    }
+  }
+}
+
 void Scheduler::killTimer(Timer& t) {
   if (t.dead) return;
   t.dead = true;
@@ -116,13 +130,17 @@ bool Scheduler::runTimer(Timer& t, double dt) {
     // The last firing retires the timer before it runs, so that the
     // call-back sees it unscheduled and may schedule the key again.
     if (t.repeat != kRepeatForever && t.fired > t.repeat) killTimer(t);
-    t.fn(static_cast<float>(due > 0 ? due : dt));
-    ran = true;
-    if (t.dead) return true;
+    if (t.check) {
+      ran = t.check() || ran;
+    } else {
+      t.fn(static_cast<float>(due > 0 ? due : dt));
+      ran = true;
+    }
+    if (t.dead) return ran;
     // An interval of 0 fires once a pass.
     if (t.interval <= 0) {
       t.elapsed = 0;
-      return true;
+      return ran;
     }
   }
 }

@@ -39,6 +39,10 @@ class Scheduler {
   // replaced, and the new timer starts from zero.
   void schedule(const Callback& fn, Node* target, const std::string& key, float interval,
                 unsigned repeat = kRepeatForever, float delay = 0.0f);
+  // Calls fn every pass, as a timer of interval 0 under `key`, but the pass
+  // counts it as having run (update's result) only when fn returns true: a
+  // look at the scene that seldom changes what is drawn.
+  void scheduleCheck(const std::function<bool()>& fn, Node* target, const std::string& key);
   // Safe from inside any call-back, the timer's own included.
   void unschedule(const std::string& key, Node* target);
   bool isScheduled(const std::string& key, const Node* target) const;
@@ -57,6 +61,7 @@ class Scheduler {
     Node* target;  // retained
     std::string key;
     Callback fn;
+    std::function<bool()> check;  // instead of fn for a check
     double interval;
     double delay;
     double elapsed = 0;

@@ -67,10 +67,15 @@ void SettingsStore::closeDb() {
 }
 
 void SettingsStore::close() {
+  // A transaction still open goes with its connection, unfinished.
   closeDb();
   values_.clear();
   path_.clear();
   warnedWriteFailure_ = false;
+  depth_ = 0;
+  sqlTransaction_ = changedInTransaction_ = failedInTransaction_ = false;
+  writtenInTransaction_.clear();
+  ++session_;
 }
 
 bool SettingsStore::open(const std::string& path, std::string* warning) {
@@ -285,26 +290,103 @@ void SettingsStore::write(const std::string& key, Value v) {
   // The same value again: nothing to commit, unless it never reached the file.
   if (it != values_.end() && it->second.sameAs(v) && (it->second.onDisk || !upsert_)) return;
   Value& stored = values_[key] = std::move(v);
+  if (depth_ > 0 && sqlTransaction_) {
+    changedInTransaction_ = true;
+    // On the file only once the whole transaction is.
+    stored.onDisk = false;
+    if (failedInTransaction_) return;
+    writtenInTransaction_.push_back(key);
+    if (!upsert(key, stored)) failedInTransaction_ = true;
+    return;
+  }
+  if (depth_ > 0) {
+    changedInTransaction_ = true;
+  } else {
+    ++commits_;
+  }
   if (!upsert_) return;
+  // Autocommit: the row is on disk when the step returns.
+  stored.onDisk = upsert(key, stored);
+  if (stored.onDisk) return;
+  warnWriteFailure(key);
+  if (depth_ > 0) failedInTransaction_ = true;
+}
+
+bool SettingsStore::upsert(const std::string& key, const Value& v) {
   sqlite3_stmt* st = upsert_.get();
   sqlite3_reset(st);
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(st, 2, typeName(static_cast<int>(stored.type)), -1, SQLITE_STATIC);
-  if (stored.type == Type::String)
-    sqlite3_bind_text(st, 3, stored.text.data(), static_cast<int>(stored.text.size()),
-                      SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, typeName(static_cast<int>(v.type)), -1, SQLITE_STATIC);
+  if (v.type == Type::String)
+    sqlite3_bind_text(st, 3, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
   else
-    sqlite3_bind_int64(st, 3, stored.number);
-  // Autocommit: the row is on disk when step returns.
+    sqlite3_bind_int64(st, 3, v.number);
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
-  stored.onDisk = rc == SQLITE_DONE;
-  if (rc != SQLITE_DONE && !warnedWriteFailure_) {
-    warnedWriteFailure_ = true;
-    std::fprintf(stderr, "settings: could not save \"%s\" to %s (%s); keeping it in memory\n",
-                 key.c_str(), path_.c_str(), sqlite3_errmsg(db_.get()));
+  return rc == SQLITE_DONE;
+}
+
+void SettingsStore::warnWriteFailure(const std::string& key) {
+  if (warnedWriteFailure_) return;
+  warnedWriteFailure_ = true;
+  std::fprintf(stderr, "settings: could not save \"%s\" to %s (%s); keeping it in memory\n",
+               key.c_str(), path_.c_str(), db_ ? sqlite3_errmsg(db_.get()) : "no file");
+}
+
+SettingsStore::Transaction::Transaction(SettingsStore* store)
+    : store_(store), session_(store->session_) {
+  store_->beginTransaction();
+}
+
+bool SettingsStore::Transaction::commit() {
+  if (!open_) return true;
+  open_ = false;
+  // The store was closed or opened again meanwhile: what it began is gone.
+  if (session_ != store_->session_) return false;
+  return store_->endTransaction();
+}
+
+void SettingsStore::beginTransaction() {
+  if (depth_++ > 0) return;
+  changedInTransaction_ = failedInTransaction_ = false;
+  writtenInTransaction_.clear();
+  // Immediate: the write lock is taken now, so the commit cannot find the file
+  // busy. Where even that fails, the writes go one by one, each committed.
+  sqlTransaction_ =
+      db_ && sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SettingsStore::endTransaction() {
+  if (depth_ == 0 || --depth_ > 0) return true;
+  bool ok = !failedInTransaction_;
+  if (sqlTransaction_) {
+    sqlTransaction_ = false;
+    if (ok) ok = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+      const std::string first =
+          writtenInTransaction_.empty() ? "a setting" : writtenInTransaction_.front();
+      // Keep the message before the rollback replaces it.
+      const std::string why = sqlite3_errmsg(db_.get());
+      if (!sqlite3_get_autocommit(db_.get()))
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      if (!warnedWriteFailure_) {
+        warnedWriteFailure_ = true;
+        std::fprintf(stderr,
+                     "settings: could not save \"%s\" and the settings changed with it to %s "
+                     "(%s); keeping them in memory\n",
+                     first.c_str(), path_.c_str(), why.c_str());
+      }
+    }
+    for (const std::string& key : writtenInTransaction_) {
+      auto it = values_.find(key);
+      if (it != values_.end()) it->second.onDisk = ok;
+    }
   }
+  if (changedInTransaction_) ++commits_;
+  changedInTransaction_ = failedInTransaction_ = false;
+  writtenInTransaction_.clear();
+  return ok;
 }
 
 int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) const {

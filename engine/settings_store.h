@@ -1,16 +1,19 @@
 // The persistent key-value store: integers, booleans and strings, a default per
 // read. Backed by one SQLite table in write-ahead-log mode with full sync; every
 // write is committed before the call returns, so neither a killed process nor a
-// power cut loses or half-writes a value. Values are mirrored in memory, so
-// reads never touch the disk, and writing the value already stored commits
-// nothing.
+// power cut loses or half-writes a value. Writes that belong together (coins
+// and what they bought) go into one Transaction and are committed as one.
+// Values are mirrored in memory, so reads never touch the disk, and writing
+// the value already stored commits nothing.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -25,6 +28,27 @@ struct SqliteDeleter {
 
 class SettingsStore {
  public:
+  // The writes made while one lives are committed together when it ends (or at
+  // commit()): after a kill, a power cut or a failed commit the file holds all
+  // of them or none. Each write still takes effect in memory at once, so reads
+  // inside see it. One inside another joins it: only the outermost commits.
+  // Main loop only, like every write.
+  class Transaction {
+   public:
+    explicit Transaction(SettingsStore* store = getInstance());
+    ~Transaction() { commit(); }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    // Ends it now; later calls do nothing. False when the writes did not reach
+    // the file (they stay in memory, with one warning, as a single write would).
+    bool commit();
+
+   private:
+    SettingsStore* store_;
+    uint64_t session_;
+    bool open_ = true;
+  };
+
   // The shared store. Until open() succeeds it is an empty in-memory store.
   static SettingsStore* getInstance();
   // Puts another store in the shared one's place until it is called again
@@ -63,6 +87,11 @@ class SettingsStore {
   // Every key with its typed value, sorted by key.
   nlohmann::ordered_json all() const;
 
+  // Changes committed since the store was created, counted also in memory: a
+  // single write that changed a value is one, a transaction that changed any
+  // is one (tests check that a change of several keys is a single commit).
+  uint64_t commitCount() const { return commits_; }
+
  private:
   enum class Type { Int, Bool, String };
   struct Value {
@@ -93,7 +122,12 @@ class SettingsStore {
   void keepInMemory();
 
   void write(const std::string& key, Value v);
+  // One step of the upsert; true when it went through.
+  bool upsert(const std::string& key, const Value& v);
+  void warnWriteFailure(const std::string& key);
   void closeDb();
+  void beginTransaction();
+  bool endTransaction();
 
   std::map<std::string, Value> values_;
   // Declared before the statement, so the statement is finalized first.
@@ -101,6 +135,18 @@ class SettingsStore {
   std::unique_ptr<sqlite3_stmt, SqliteDeleter> upsert_;
   std::string path_;
   bool warnedWriteFailure_ = false;
+  uint64_t commits_ = 0;
+
+  // The open transaction: how deep, whether SQLite holds one for it, whether
+  // any write of it changed a value or failed, and the keys it wrote to the file.
+  int depth_ = 0;
+  bool sqlTransaction_ = false;
+  bool changedInTransaction_ = false;
+  bool failedInTransaction_ = false;
+  std::vector<std::string> writtenInTransaction_;
+  // Bumped by open() and close(): a transaction begun before belongs to a
+  // connection that is gone.
+  uint64_t session_ = 0;
 };
 
 }  // namespace eng

@@ -4,7 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "engine/file_utils.h"
@@ -51,12 +54,46 @@ SurfacePtr loadRgbaSurface(const std::string& fullPath, std::string* error) {
   return rgba;
 }
 
+namespace {
+// True if every alpha byte of the RGBA32 surface is 255. Most pictures with
+// transparency have it in their first row, so the scan ends early.
+bool everyPixelOpaque(const SDL_Surface* s) {
+  if (!s || !s->pixels || s->format->format != SDL_PIXELFORMAT_RGBA32) return false;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x)
+      if (row[4 * x + 3] != 255) return false;
+  }
+  return true;
+}
+}  // namespace
+
 Texture::Texture(SurfacePtr rgbaSurface, std::string path)
     : path_(std::move(path)), surface_(std::move(rgbaSurface)) {
   if (surface_) {
     width_ = surface_->w;
     height_ = surface_->h;
+    opaque_ = everyPixelOpaque(surface_.get());
   }
+}
+
+SDL_Surface* Texture::surface() const {
+  if (!surface_ && !source_.empty()) {
+    std::string why;
+    surface_ = loadRgbaSurface(source_, &why);
+    // The file changed under us: not the picture the copies were made from.
+    if (surface_ && (surface_->w != width_ || surface_->h != height_)) surface_.reset();
+    if (!surface_) {
+      std::fprintf(stderr, "warning: cannot load picture \"%s\" again: %s\n", path_.c_str(),
+                   why.empty() ? "its size changed" : why.c_str());
+      source_.clear();  // once: the renderers keep drawing from their copies
+    }
+  }
+  return surface_.get();
+}
+
+void Texture::releasePixels() {
+  if (!source_.empty()) surface_.reset();
 }
 
 Texture::Texture(int w, int h, std::string path) : path_(std::move(path)) {
@@ -79,6 +116,8 @@ Texture::~Texture() {
 }
 
 void Texture::replaceSurface(SurfacePtr rgbaSurface) {
+  source_.clear();
+  opaque_ = false;
   surface_ = std::move(rgbaSurface);
   width_ = surface_ ? surface_->w : 0;
   height_ = surface_ ? surface_->h : 0;
@@ -138,6 +177,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
     return nullptr;
   }
   auto tex = std::make_shared<Texture>(std::move(s), file);
+  tex->setSource(full);
   textures_.emplace(full, tex);
   byName_.emplace(file, tex);
   return tex;
@@ -148,6 +188,27 @@ std::shared_ptr<Texture> TextureCache::getTextureForKey(const std::string& file)
   const std::string full = FileUtils::getInstance()->fullPathForFilename(file);
   auto it = textures_.find(full);
   return it == textures_.end() ? nullptr : it->second;
+}
+
+size_t TextureCache::removeUnusedTextures() {
+  // The cache holds each texture once in textures_ and once for each name in
+  // byName_ that led to it; any reference beyond those is a user.
+  std::unordered_map<const Texture*, long> ours;
+  for (const auto& kv : textures_) ours[kv.second.get()] = 1;
+  for (const auto& kv : byName_) ++ours[kv.second.get()];
+  size_t gone = 0;
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.use_count() <= ours[it->second.get()]) {
+      const Texture* t = it->second.get();
+      for (auto n = byName_.begin(); n != byName_.end();)
+        n = n->second.get() == t ? byName_.erase(n) : std::next(n);
+      it = textures_.erase(it);
+      ++gone;
+    } else {
+      ++it;
+    }
+  }
+  return gone;
 }
 
 void TextureCache::removeAll() {

@@ -1,5 +1,7 @@
-// Pictures in memory. A Texture keeps the decoded pixels (RGBA); each renderer
-// that draws it makes its own GPU copy on first use and keeps it in step.
+// Pictures in memory. A Texture holds the decoded pixels (RGBA) until a
+// renderer has its own copy; each renderer that draws it makes that copy on
+// first use and keeps it in step. A picture read from a file lets its pixels
+// go once copied and decodes them again if anything asks for them later.
 #pragma once
 
 #include <cstdint>
@@ -43,11 +45,25 @@ class Texture {
   }
   // The name it was loaded by ("" for render targets).
   const std::string& path() const { return path_; }
-  bool valid() const { return width_ > 0 && height_ > 0 && surface_ != nullptr; }
+  bool valid() const {
+    return width_ > 0 && height_ > 0 && (surface_ != nullptr || !source_.empty());
+  }
+  // Every pixel is fully opaque (a JPEG, a picture with no transparency):
+  // it can be drawn without blending.
+  bool isOpaque() const { return opaque_; }
 
-  // RGBA32 pixels; null only if allocation failed.
-  SDL_Surface* surface() const { return surface_.get(); }
-  // Replaces the pixels (same size or not) and marks GPU copies stale.
+  // RGBA32 pixels, decoded again from the file if they were let go; null if
+  // allocation or that decode failed.
+  SDL_Surface* surface() const;
+  // Whether the pixels are in memory now (not let go).
+  bool holdsPixels() const { return surface_ != nullptr; }
+  // The file the pixels can be decoded from again (full path), if any.
+  void setSource(std::string fullPath) { source_ = std::move(fullPath); }
+  // Lets the pixels go if they can be decoded again; the size, the version
+  // and the renderers' copies stay. A renderer calls it once it has its copy.
+  void releasePixels();
+  // Replaces the pixels (same size or not) and marks GPU copies stale. The
+  // picture is no longer the file's: it keeps these pixels.
   void replaceSurface(SurfacePtr rgbaSurface);
   // The pixels were changed in place: marks GPU copies stale.
   void pixelsChanged() { ++version_; }
@@ -74,7 +90,9 @@ class Texture {
  private:
   int width_ = 0, height_ = 0;
   std::string path_;
-  SurfacePtr surface_;
+  mutable std::string source_;  // full path to decode again from; empty: keep the pixels
+  mutable SurfacePtr surface_;
+  bool opaque_ = false;
   uint64_t version_ = 1;
   std::vector<Backing> backings_;
 };
@@ -90,6 +108,10 @@ class TextureCache {
   std::shared_ptr<Texture> getTextureForKey(const std::string& file) const;
   // Forgets every texture and every remembered failure.
   void removeAll();
+  // Forgets the textures nothing else holds (no sprite, label or font uses
+  // them any more): the director calls it when a scene has gone. Returns how
+  // many went.
+  size_t removeUnusedTextures();
   size_t size() const { return textures_.size(); }
 
  private:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/director.h"
 #include "engine/renderer.h"
 
 namespace eng {
@@ -74,6 +75,8 @@ void View::setFrameSize(Size frame) {
   frame_ = frame;
   // The renderer maps the design frame onto whatever the target is now.
   if (renderer_) renderer_->setLogicalSize(design_);
+  // A still screen would otherwise keep what the old size left there.
+  Director::getInstance()->markFrameChanged();
 }
 
 void View::dropRenderer() { renderer_.reset(); }
@@ -85,12 +88,18 @@ Rect View::getViewport() const {
   return fitInside(design_, frame_);
 }
 
-Vec2 View::frameToDesign(Vec2 p) const {
+Vec2 View::frameToDesign(Vec2 p) const { return viewportToDesign(getViewport(), design_, p); }
+
+bool View::isOnPicture(Vec2 p) const {
   const Rect vp = getViewport();
+  // Half open: the pixel just right of (or below) the picture is a bar's.
+  return p.x >= vp.origin.x && p.x < vp.getMaxX() && p.y >= vp.origin.y && p.y < vp.getMaxY();
+}
+
+Vec2 viewportToDesign(Rect vp, Size design, Vec2 p) {
   if (!(vp.size.width > 0) || !(vp.size.height > 0)) return p;
-  // A point in the bars lands outside the design frame, as it should.
-  return {(p.x - vp.origin.x) * design_.width / vp.size.width,
-          design_.height - (p.y - vp.origin.y) * design_.height / vp.size.height};
+  return {(p.x - vp.origin.x) * design.width / vp.size.width,
+          design.height - (p.y - vp.origin.y) * design.height / vp.size.height};
 }
 
 Rect fitInside(Size design, Size frame) {

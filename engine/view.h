@@ -62,8 +62,11 @@ class View {
   }
 
   // A point in the frame (pixels, origin top left, y down) in design
-  // coordinates (origin bottom left, y up).
+  // coordinates (origin bottom left, y up). A point on a bar lands outside the
+  // design frame.
   Vec2 frameToDesign(Vec2 framePoint) const;
+  // Whether a point of the frame is on the picture, not on a bar.
+  bool isOnPicture(Vec2 framePoint) const;
   // Where the design frame is drawn, in frame pixels (origin top left): the
   // whole frame, or the part of it inside the bars.
   Rect getViewport() const;
@@ -86,5 +89,8 @@ class View {
 // The largest rectangle of the design's shape inside frame, centred (frame
 // pixels, origin top left).
 Rect fitInside(Size design, Size frame);
+// A frame point (origin top left, y down) in design units (origin bottom
+// left, y up), the design drawn over `viewport`.
+Vec2 viewportToDesign(Rect viewport, Size design, Vec2 framePoint);
 
 }  // namespace eng

@@ -16,7 +16,7 @@ extern const unsigned char kWindowIcon[];
 extern const unsigned long kWindowIconSize;
 
 namespace {
-bool g_letterbox = false;
+bool g_stretch = false;
 std::optional<bool> g_reducedFlashing;
 }  // namespace
 
@@ -26,10 +26,10 @@ AppDelegate::~AppDelegate() {
   // Neither a battle's recording nor a watched one outlives the game.
   RunRecording::shared().stop();
   WatchSession::shutdown();
-  g_letterbox = false;
+  g_stretch = false;
 }
 
-void AppDelegate::setLetterbox(bool on) { g_letterbox = on; }
+void AppDelegate::setStretch(bool on) { g_stretch = on; }
 
 void AppDelegate::setReducedFlashingAtStart(std::optional<bool> on) { g_reducedFlashing = on; }
 
@@ -39,15 +39,20 @@ bool AppDelegate::applicationDidFinishLaunching() {
   g_reducedFlashing.reset();
   auto* director = eng::Director::getInstance();
   eng::View* view = director->getOpenGLView();
+  // On the phone the host made the view already, and the frame fills its
+  // screen. A desktop window takes any size and goes fullscreen on any
+  // screen: there the frame keeps its shape between black bars, unless the
+  // player asked for the stretch.
+  bool desktop = false;
   if (!view) {
-    // A desktop run; on the phone the host made the view already.
     view = eng::View::createWithRect("Pelvaro", eng::Rect(0, 0, 240, 400), 1.0f);
     view->setIcon(kWindowIcon, kWindowIconSize);
     director->setOpenGLView(view);
+    desktop = true;
   }
   view->setDesignResolutionSize(
       kDesignSize.width, kDesignSize.height,
-      g_letterbox ? eng::ResolutionPolicy::SHOW_ALL : eng::ResolutionPolicy::EXACT_FIT);
+      desktop && !g_stretch ? eng::ResolutionPolicy::SHOW_ALL : eng::ResolutionPolicy::EXACT_FIT);
   // Recordings left by a game killed between a file and its board entry.
   ScoreBoard::shared().sweep();
   director->runWithScene(GameBegin::scene());

@@ -46,11 +46,14 @@ eng::GameHooks makeGameHooks() {
                            return true;
                          }});
 
-  hooks.flags.push_back({"--letterbox", "", "keep the 3:5 frame whole inside black bars",
+  hooks.flags.push_back({"--stretch", "", "stretch the frame over the whole window, no bars",
                          [](const std::string&, std::string&) {
-                           AppDelegate::setLetterbox(true);
+                           AppDelegate::setStretch(true);
                            return true;
                          }});
+  // The bars are the default now; older scripts and menu entries still pass it.
+  hooks.flags.push_back({"--letterbox", "", "keep the 3:5 frame inside black bars (the default)",
+                         [](const std::string&, std::string&) { return true; }});
   hooks.flags.push_back({"--reduced-flashing", "",
                          "soften the hurt flash and the blinking banners (kept)",
                          [](const std::string&, std::string&) {

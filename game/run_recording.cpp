@@ -93,6 +93,12 @@ void RunRecording::stepBegins() {
       eng::ReplayHeader h = tape_->header();
       h.fade = fade->getDuration();
       tape_->setHeader(h);
+      // The finger that pressed play had come down before the run: so it has
+      // in the replay too, during the fade, where no scene hears it.
+      if (eng::Director::getInstance()->isPointing()) {
+        tape_->noteAtStart("touch down 0 0");
+        tape_->noteAtStart("touch up 0 0");
+      }
     } else if (running != battle_.get()) {
       stop();  // it did not come in at once: nothing a replay could start from
       return;

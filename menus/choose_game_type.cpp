@@ -33,6 +33,8 @@ void ChooseGameType::initScene() {
   storyButton_->setName("storyButton");
   storyButton_->setPosition(780, 580);
   storyButton_->executeTouchFunction([this] { PlayWithStoryLine(); });
+  // A new player's road goes through the story.
+  storyButton_->setFocusFirst(true);
   addChild(storyButton_);
 
   // They slide in past their place and settle back; they can be pressed on the way.

@@ -1,5 +1,6 @@
 #include "menus/choose_map_scene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/director.h"
@@ -58,6 +59,7 @@ void ChooseMapScene::initScene() {
   for (int i = 0; i < kMaps; ++i) planetPoints_[i] = kPlanets[i];
   planetList_.assign(planetPoints_.begin(), planetPoints_.end());
 
+  const int next = nextMapToPlay();
   for (int i = 0; i < kMaps; ++i) {
     const int map = i + 1;
     ButtonSprite* planet = ButtonSprite::create(SceneSupport::format("plan%d.png", i + 2));
@@ -65,6 +67,8 @@ void ChooseMapScene::initScene() {
     planet->setTag(map);
     planet->executeTouchFunction([this, planet] { PlanetClicked(planet); });
     planet->setPosition(planetList_[i]);
+    planet->setFocusFirst(map == next);
+    planet->setOnFocus([this, planet] { keepInView(planet); });
     map_->addChild(planet);
     if (map == 1 || Settings::mapUnlocked(map).get()) continue;
     // Replaces the callback, so both listeners only wobble the planet.
@@ -92,6 +96,27 @@ void ChooseMapScene::initScene() {
       touches, this);
 
   SceneSupport::listenForBackKey(this, [this] { onBackPressed(); });
+}
+
+int ChooseMapScene::nextMapToPlay() {
+  // A map is won once the next one is open.
+  for (int map = 1; map < kMaps; ++map)
+    if (!Settings::mapUnlocked(map + 1).get()) return map;
+  return kMaps;
+}
+
+void ChooseMapScene::keepInView(eng::Node* planet) {
+  // The keys' focus scrolls the map as a finger would, so that the whole
+  // planet shows, and never past the map's ends.
+  constexpr float kMargin = 20;
+  const float half = planet->getContentSize().height * planet->getScaleY() / 2;
+  const float below = planet->getPositionY() - half - kMargin;
+  const float above = planet->getPositionY() + half + kMargin;
+  float y = map_->getPositionY();
+  if (below + y < 0) y = -below;
+  if (above + y > 800) y = 800 - above;
+  y = std::clamp(y, std::min(0.0f, 800 - mapHeight_), 0.0f);
+  map_->setPosition(0, y);
 }
 
 bool ChooseMapScene::onTouchBegan(eng::Touch*) { return true; }

@@ -27,6 +27,11 @@ class ChooseMapScene : public eng::Scene {
   void back();
   virtual void onBackPressed();
 
+  // The lowest map that is open and not won yet: the keys' first planet.
+  static int nextMapToPlay();
+  // Scrolls the map so that the planet shows whole (for the keys' focus).
+  void keepInView(eng::Node* planet);
+
   bool onTouchBegan(eng::Touch* touch);
   void onTouchMove(eng::Touch* touch);
   void onTouchEnd(eng::Touch* touch);

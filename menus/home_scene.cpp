@@ -28,6 +28,7 @@ void HomeScene::initScene() {
   playButton_->setName("playButton");
   playButton_->setPosition(240, 130);
   playButton_->executeTouchFunction([this] { playGame(); });
+  playButton_->setFocusFirst(true);
   addChild(playButton_, 1);
   eng::Vec2 play = playButton_->getPosition();
   float playH = playButton_->getContentSize().height;

@@ -6,6 +6,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/event.h"
+#include "engine/scene.h"
 
 ButtonSprite* ButtonSprite::create(const std::string& file) {
   auto* button = new ButtonSprite();
@@ -29,6 +30,24 @@ void ButtonSprite::executeTouchFunction(std::function<void()> callback) {
   };
   eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
       listener, this);
+  ++listeners_;
+}
+
+void ButtonSprite::tap() {
+  eng::RefPtr<ButtonSprite> keep(this);
+  for (int i = 0; i < listeners_; ++i) press();
+}
+
+void ButtonSprite::onEnter() {
+  TPSprite::onEnter();
+  ring_ = eng::RefPtr<FocusRing>(FocusRing::of(getScene()));
+  if (ring_) ring_->buttonEntered(this);
+}
+
+void ButtonSprite::onExit() {
+  if (ring_) ring_->buttonLeft(this);
+  ring_.reset();
+  TPSprite::onExit();
 }
 
 void ButtonSprite::onTouchesBegan(const std::vector<eng::Touch*>& touches) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ref.h"
+#include "shell/focus_ring.h"
 #include "shell/tp_sprite.h"
 
 namespace eng {
@@ -34,7 +36,34 @@ class ButtonSprite : public TPSprite {
   // callback.
   void press();
 
+  // What a tap on the middle of the button does, for a key that presses it:
+  // each of its listeners runs press() (a locked planet clicks twice).
+  void tap();
+
   bool isPressReady() const { return pressReady_; }
+
+  // The keys' focus (shell/focus_ring.h). A button that keys do not reach
+  // (the battle's own buttons have keys of their own); the button that takes
+  // the focus when its screen or panel opens; a move key that presses this
+  // button instead of moving the focus; what to do when the keys bring the
+  // focus here (the map scrolls its planet into view).
+  void setFocusable(bool on) { focusable_ = on; }
+  bool isFocusable() const { return focusable_; }
+  void setFocusFirst(bool on) { focusFirst_ = on; }
+  bool isFocusFirst() const { return focusFirst_; }
+  void setPressedByMove(FocusMove move) {
+    pressedByMove_ = move;
+    hasPressedByMove_ = true;
+  }
+  bool isPressedByMove(FocusMove move) const { return hasPressedByMove_ && pressedByMove_ == move; }
+  void setOnFocus(std::function<void()> fn) { onFocus_ = std::move(fn); }
+  void focusArrived() {
+    if (onFocus_) onFocus_();
+  }
+
+  // Joins the scene's focus ring, making it if it is the first button.
+  void onEnter() override;
+  void onExit() override;
 
   void inspectExtra(nlohmann::ordered_json& out) const override;
 
@@ -46,4 +75,11 @@ class ButtonSprite : public TPSprite {
 
   bool pressReady_ = true;
   std::function<void()> callback_;
+  int listeners_ = 0;
+  bool focusable_ = true;
+  bool focusFirst_ = false;
+  bool hasPressedByMove_ = false;
+  FocusMove pressedByMove_ = FocusMove::Left;
+  std::function<void()> onFocus_;
+  eng::RefPtr<FocusRing> ring_;
 };

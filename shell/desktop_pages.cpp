@@ -6,6 +6,7 @@
 #include "engine/label.h"
 #include "engine/scene.h"
 #include "shell/button_sprite.h"
+#include "shell/focus_ring.h"
 #include "shell/scene_support.h"
 
 namespace {
@@ -63,9 +64,20 @@ DesktopPage* DesktopPage::open(const std::string& name, const std::string& panel
   popUp(page->panel_);
   scene->addChild(page, kPageZ);
 
-  // Back closes the page, and nothing beneath hears any key or touch meanwhile.
-  SceneSupport::listenForBackKey(page, [page] { page->close(); });
-  eng::Director::getInstance()->getEventDispatcher()->setModalNode(page);
+  // Back closes the page, and nothing beneath hears any key or touch
+  // meanwhile; the scene's focus ring alone still takes the keys that move
+  // through the page's buttons and press them.
+  auto* keys = eng::EventListenerKeyboard::create();
+  keys->onKeyPressed = [page](eng::KeyCode code, eng::Event* event) {
+    if (FocusRing* ring = FocusRing::find(page->getScene()); ring && ring->onKey(code))
+      event->stopPropagation();
+  };
+  keys->onKeyReleased = [page](eng::KeyCode code, eng::Event*) {
+    if (code == eng::KeyCode::KEY_BACK) page->close();
+  };
+  auto* events = eng::Director::getInstance()->getEventDispatcher();
+  events->addEventListenerWithSceneGraphPriority(keys, page);
+  events->setModalNode(page);
   g_current = page;
   return page;
 }
@@ -91,9 +103,10 @@ DesktopPage* DesktopPage::openQuitDialog() {
   DesktopPage* page = open("quitDialog", "quitPanel.png");
   if (!page) return nullptr;
   const eng::Size p = page->panel_->getContentSize();
-  page->addButton("quitStay.png", "stayButton", p.width * 0.28f, 62)->executeTouchFunction([page] {
-    page->close();
-  });
+  ButtonSprite* stay = page->addButton("quitStay.png", "stayButton", p.width * 0.28f, 62);
+  stay->executeTouchFunction([page] { page->close(); });
+  // A stray Return keeps the game.
+  stay->setFocusFirst(true);
   // As the window's close button: the run ends once this step is over.
   page->addButton("quitYes.png", "quitButton", p.width * 0.72f, 62)->executeTouchFunction([] {
     eng::Director::getInstance()->end();

@@ -2,15 +2,18 @@
 
 #include <cstdio>
 
-#include "engine/settings_store.h"
-
 namespace Settings {
 
 namespace {
 eng::SettingsStore* store() { return eng::SettingsStore::getInstance(); }
 }  // namespace
 
-int IntKey::get() const { return store()->getIntegerForKey(key_, def_); }
+int IntKey::get() const {
+  const int v = store()->getIntegerForKey(key_, def_);
+  if (v >= lowest_ && v <= highest_) return v;
+  if (hasOutside_) return outside_;
+  return v < lowest_ ? lowest_ : highest_;
+}
 void IntKey::set(int value) const { store()->setIntegerForKey(key_, value); }
 
 bool BoolKey::get() const { return store()->getBoolForKey(key_, def_); }
@@ -37,6 +40,7 @@ const IntKey& characterLevel(int character) {
 }
 
 void firstRunWrites() {
+  Transaction tx;
   if (firstTime.get()) {
     userCoint.set(500);
     numberOfItemLeft.set(2);

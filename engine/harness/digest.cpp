@@ -9,6 +9,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/settings_store.h"
+#include "engine/window_place.h"
 
 namespace eng {
 
@@ -76,8 +77,9 @@ StateDigest digestState(uint64_t frameBase) {
       add("fields." + it.key(), dumpOf(it.value()));
   }
   const Json settings = SettingsStore::getInstance()->all();
+  // The window's place is the desktop's, and a headless playback has none.
   for (auto it = settings.begin(); it != settings.end(); ++it)
-    add("settings." + it.key(), dumpOf(it.value()));
+    if (!isWindowPlaceKey(it.key())) add("settings." + it.key(), dumpOf(it.value()));
 
   if (scene) {
     // The scene's children grouped by class, each group in draw order, with

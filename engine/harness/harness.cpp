@@ -21,7 +21,9 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/harness/recorder.h"
+#include "engine/harness/replay.h"
 #include "engine/headless/recording_audio.h"
+#include "engine/locale.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
@@ -68,43 +70,6 @@ bool readLine(std::istream& in, size_t cap, std::string& line, bool& tooLong) {
     }
     line.push_back(static_cast<char>(c));
   }
-}
-
-// Splits a line into words. A "#" that starts a word starts a comment; a word in
-// double quotes is read as a JSON string (so values may hold spaces, "#" or
-// escapes).
-bool splitWords(const std::string& line, std::vector<std::string>& words, std::string* error) {
-  size_t i = 0;
-  const size_t n = line.size();
-  while (i < n) {
-    while (i < n && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    if (i >= n || line[i] == '#') break;
-    if (line[i] == '"') {
-      size_t j = i + 1;
-      while (j < n && line[j] != '"') j += line[j] == '\\' ? 2 : 1;
-      if (j >= n) {
-        *error = "unterminated quoted string";
-        return false;
-      }
-      try {
-        words.push_back(nlohmann::json::parse(line.substr(i, j - i + 1)).get<std::string>());
-      } catch (const std::exception&) {
-        *error = "bad quoted string " + shortText(line.substr(i, j - i + 1));
-        return false;
-      }
-      i = j + 1;
-      if (i < n && !std::isspace(static_cast<unsigned char>(line[i]))) {
-        *error = "missing space after a quoted string";
-        return false;
-      }
-    } else {
-      size_t j = i;
-      while (j < n && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
-      words.push_back(line.substr(i, j - i));
-      i = j;
-    }
-  }
-  return true;
 }
 
 // The words again as one line, each quoted where it must be.
@@ -267,8 +232,11 @@ Harness::Result Harness::padCommand(const std::vector<std::string>& w, int lineN
   double value = 0;
   const bool axis = args == 3 && w[1] == "axis";
   if (!button && !axis) return fail(lineNo, "usage: pad down|up BUTTON, pad axis AXIS VALUE");
-  if (axis && (!parseNumber(w[3], value) || value < -1 || value > 1))
-    return fail(lineNo, "pad axis: the value must be a number from -1 to 1");
+  if (axis && (!parseNumber(w[3], value) || !padAxisValueInRange(w[2], value))) {
+    const bool trigger = !padAxisValueInRange(w[2], -1);
+    return fail(lineNo, std::string("pad axis: the value must be a number from ") +
+                            (trigger ? "0 to 1 for a trigger" : "-1 to 1"));
+  }
   if (!port_.input) return fail(lineNo, "pad: this run has no gamepad input");
   if (!pad_) {
     // Plugged in at its first use, as a player would: a hot-plug like any other.
@@ -291,14 +259,16 @@ Harness::Result Harness::windowCommand(const std::vector<std::string>& w, int li
   if (!v) return fail(lineNo, "window: this run has no window");
   const size_t args = w.size() - 1;
   if (args == 0) {
-    int ww = 0, wh = 0;
+    int ww = 0, wh = 0, wx = 0, wy = 0;
     SDL_GetWindowSize(v->window(), &ww, &wh);
+    SDL_GetWindowPosition(v->window(), &wx, &wy);
     const Rect vp = v->getViewport();
     Json j = Json::object();
     j["title"] = SDL_GetWindowTitle(v->window());
     j["icon"] = v->hasIcon();
     j["fullscreen"] = v->isFullscreen();
     j["size"] = {ww, wh};
+    j["position"] = {wx, wy};
     j["viewport"] = {vp.origin.x, vp.origin.y, vp.size.width, vp.size.height};
     j["focus"] = v->hasFocus();
     j["minimised"] = v->isMinimised();
@@ -306,10 +276,58 @@ Harness::Result Harness::windowCommand(const std::vector<std::string>& w, int li
     print(j);
     return Result::Continue;
   }
+  const std::string usage =
+      "usage: window, window focus lost|gained, window minimise|restore, window size W H, "
+      "window move X Y, window click X Y";
+  if (args == 3 && (w[1] == "size" || w[1] == "move" || w[1] == "click")) {
+    // Window pixels, origin top left, as the desktop has them.
+    long long a = 0, b = 0;
+    const bool size = w[1] == "size";
+    const long long lo = size ? 1 : -(1LL << 20);
+    if (!parseInt(w[2], lo, 1LL << 20, a) || !parseInt(w[3], lo, 1LL << 20, b))
+      return fail(lineNo, "window " + w[1] + ": expected two whole numbers of pixels" +
+                              (size ? " above 0" : ""));
+    const int x = static_cast<int>(a), y = static_cast<int>(b);
+    if (w[1] == "click") {
+      // The left mouse button, pressed for one frame, where the player points.
+      SDL_Event e{};
+      e.type = SDL_MOUSEBUTTONDOWN;
+      e.button.windowID = SDL_GetWindowID(v->window());
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = SDL_PRESSED;
+      e.button.x = x;
+      e.button.y = y;
+      v->handleEvent(e);
+      advance(1);
+      e.type = SDL_MOUSEBUTTONUP;
+      e.button.state = SDL_RELEASED;
+      v->handleEvent(e);
+      return Result::Continue;
+    }
+    // What the player's hand on the frame would do, and the event the desktop
+    // sends for it (SDL keeps none of its own for a change it was asked for).
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(v->window());
+    if (size) {
+      SDL_SetWindowSize(v->window(), x, y);
+      e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+      SDL_GetWindowSize(v->window(), &e.window.data1, &e.window.data2);
+    } else {
+      SDL_SetWindowPosition(v->window(), x, y);
+      e.window.event = SDL_WINDOWEVENT_MOVED;
+      SDL_GetWindowPosition(v->window(), &e.window.data1, &e.window.data2);
+    }
+    if (port_.pumpEvents) port_.pumpEvents();
+    v->handleEvent(e);
+    return Result::Continue;
+  }
   // What the desktop would send: a window manager is not there to ask.
   Uint8 event = 0;
   const std::string what = w[1] + (args == 2 ? " " + w[2] : "");
-  if (what == "focus lost")
+  if (args > 2)
+    return fail(lineNo, usage);
+  else if (what == "focus lost")
     event = SDL_WINDOWEVENT_FOCUS_LOST;
   else if (what == "focus gained")
     event = SDL_WINDOWEVENT_FOCUS_GAINED;
@@ -318,7 +336,7 @@ Harness::Result Harness::windowCommand(const std::vector<std::string>& w, int li
   else if (what == "restore")
     event = SDL_WINDOWEVENT_RESTORED;
   else
-    return fail(lineNo, "usage: window, window focus lost|gained, window minimise|restore");
+    return fail(lineNo, usage);
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
   e.window.event = event;
@@ -355,8 +373,18 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
   if (line.find('\0') != std::string::npos) return fail(lineNo, "the line holds a NUL byte");
   std::vector<std::string> w;
   std::string error;
-  if (!splitWords(line, w, &error)) return fail(lineNo, error);
+  if (!splitScriptLine(line, w, &error)) return fail(lineNo, error);
   if (w.empty()) return Result::Continue;
+  // A replay comes from elsewhere: it may hold only what a recording writes.
+  // Its reader refused anything else before the first frame; this is the same
+  // rule where the lines run.
+  if (replay_ && !(lineNo == 1 && w[0] == "replay")) {
+    const std::string why = checkRecordedLine(w);
+    if (!why.empty()) {
+      errorExit_ = kBadReplay;
+      return fail(lineNo, why);
+    }
+  }
   if (Result r; replayCommand(w, lineNo, r)) return r;
   const std::string& cmd = w[0];
   const size_t args = w.size() - 1;
@@ -503,6 +531,10 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
   } else if (cmd == "settings") {
     if (args != 0) return usage("settings");
     print(SettingsStore::getInstance()->all());
+  } else if (cmd == "language") {
+    if (args != 0) return usage("language");
+    const LanguageChoice& l = currentLanguage();
+    print(Json{{"language", l.code}, {"from", l.from}});
   } else if (cmd == "host") {
     if (args != 0) return usage("host");
     print(host_.calls ? host_.calls() : Json::array());

@@ -7,6 +7,7 @@
 
 #include "engine/application.h"
 #include "engine/sdl/sdl_input.h"
+#include "engine/window_place.h"
 
 namespace eng {
 
@@ -93,6 +94,8 @@ void Recorder::detach() {
 std::string Recorder::settingsLines(const Json& settings) {
   std::string out;
   for (auto it = settings.begin(); it != settings.end(); ++it) {
+    // Where the recording player's window was is none of the replay's business.
+    if (isWindowPlaceKey(it.key())) continue;
     const Json& v = it.value();
     if (v.is_boolean())
       out += "set bool " + quoted(it.key()) + (v.get<bool>() ? " true" : " false") + '\n';

@@ -58,6 +58,9 @@ class Recorder : public InputObserver {
   void noteCommand(const std::string& line);
   // The same, to every attached recorder.
   static void noteToAttached(const std::string& line);
+  // A line of input at the very start of a run recorded from the middle of a
+  // session, for what was so before it (a finger that had come down).
+  void noteAtStart(const std::string& line) { add(0, line); }
   void lifecycle(bool background);
   void purchaseTakenOver(int a, int b);
 

@@ -1,11 +1,23 @@
 #include "engine/harness/replay.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/harness/harness.h"
 #include "engine/parse.h"
 
 namespace eng {
@@ -23,6 +35,22 @@ std::vector<std::string> plainWords(const std::string& line) {
     i = j;
   }
   return w;
+}
+
+// A bad line may be a megabyte of junk: messages quote only its start.
+std::string shortText(const std::string& s) {
+  constexpr size_t kQuoted = 40;
+  return s.size() <= kQuoted ? s : s.substr(0, kQuoted) + "...";
+}
+
+bool isFinite(const std::string& s) {
+  double v = 0;
+  return parseNumber(s, v) && std::fabs(v) <= std::numeric_limits<float>::max();
+}
+
+bool isInt(const std::string& s) {
+  long long v = 0;
+  return parseInt(s, INT_MIN, INT_MAX, v);
 }
 
 bool isHex(const std::string& s) {
@@ -140,6 +168,92 @@ bool parseDigestWords(const std::vector<std::string>& w, DigestRecord& out, std:
   return true;
 }
 
+bool splitScriptLine(const std::string& line, std::vector<std::string>& words, std::string* error) {
+  size_t i = 0;
+  const size_t n = line.size();
+  while (i < n) {
+    while (i < n && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i >= n || line[i] == '#') break;
+    if (line[i] == '"') {
+      size_t j = i + 1;
+      while (j < n && line[j] != '"') j += line[j] == '\\' ? 2 : 1;
+      if (j >= n) {
+        *error = "unterminated quoted string";
+        return false;
+      }
+      try {
+        words.push_back(nlohmann::json::parse(line.substr(i, j - i + 1)).get<std::string>());
+      } catch (const std::exception&) {
+        *error = "bad quoted string " + shortText(line.substr(i, j - i + 1));
+        return false;
+      }
+      i = j + 1;
+      if (i < n && !std::isspace(static_cast<unsigned char>(line[i]))) {
+        *error = "missing space after a quoted string";
+        return false;
+      }
+    } else {
+      size_t j = i;
+      while (j < n && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
+      words.push_back(line.substr(i, j - i));
+      i = j;
+    }
+  }
+  return true;
+}
+
+bool padAxisValueInRange(const std::string& axis, double value) {
+  const bool trigger = axis == "lefttrigger" || axis == "righttrigger";
+  return value >= (trigger ? 0.0 : -1.0) && value <= 1.0;
+}
+
+std::string checkRecordedLine(const std::vector<std::string>& w) {
+  if (w.empty()) return "";
+  const std::string& cmd = w[0];
+  const size_t args = w.size() - 1;
+  auto bad = [&](const char* form) { return std::string("usage: ") + form; };
+  if (cmd == "set") {
+    if (args != 3) return bad("set int|bool|string KEY VALUE");
+    if (w[1] == "int") return isInt(w[3]) ? "" : "set int: not a 32-bit integer";
+    if (w[1] == "bool")
+      return w[3] == "true" || w[3] == "false" ? "" : "set bool: not true or false";
+    return w[1] == "string" ? "" : bad("set int|bool|string KEY VALUE");
+  }
+  if (cmd == "seed") {
+    long long n = 0;
+    return args == 1 && parseInt(w[1], -(1LL << 62), 1LL << 62, n) ? "" : bad("seed N");
+  }
+  if (cmd == "frames") {
+    long long n = 0;
+    return args == 1 && parseInt(w[1], 0, LLONG_MAX / 2, n) ? "" : bad("frames N");
+  }
+  if (cmd == "touch") {
+    const bool phase = args == 3 && (w[1] == "down" || w[1] == "move" || w[1] == "up");
+    return phase && isFinite(w[2]) && isFinite(w[3]) ? "" : bad("touch down|move|up X Y");
+  }
+  if (cmd == "key") {
+    if (args == 1 && (w[1] == "back" || w[1] == "other")) return "";
+    return args >= 2 && (w[1] == "down" || w[1] == "up") ? "" : bad("key back|other|down|up");
+  }
+  if (cmd == "pad") {
+    if (args == 2 && (w[1] == "down" || w[1] == "up")) return "";
+    double v = 0;
+    if (args == 3 && w[1] == "axis" && parseNumber(w[3], v) && padAxisValueInRange(w[2], v))
+      return "";
+    return bad("pad down|up BUTTON, pad axis AXIS VALUE (a stick -1 to 1, a trigger 0 to 1)");
+  }
+  if (cmd == "purchase") return args == 2 && isInt(w[1]) && isInt(w[2]) ? "" : bad("purchase A B");
+  if (cmd == "background" || cmd == "foreground" || cmd == "end")
+    return args == 0 ? "" : "usage: " + cmd;
+  if (cmd == "digest") {
+    if (args >= 1 && w[1] == "names") return "";
+    DigestRecord d;
+    std::string error;
+    return parseDigestWords(w, d, error) ? "" : error;
+  }
+  return "\"" + shortText(cmd) + "\" is not a line a recording writes";
+}
+
 ReplayScan scanReplay(const char* data, size_t size, size_t maxLine) {
   ReplayScan scan;
   size_t pos = 0;
@@ -165,9 +279,13 @@ ReplayScan scanReplay(const char* data, size_t size, size_t maxLine) {
       if (!parseReplayHeader(line, scan.header, error)) return fail(error);
       continue;
     }
-    const std::vector<std::string> w = plainWords(line);
-    if (w.empty() || w[0][0] == '#') continue;
+    std::vector<std::string> w;
+    std::string error;
+    if (!splitScriptLine(line, w, &error)) return fail(error);
+    if (w.empty()) continue;
     if (scan.ended) return fail("comes after the end line");
+    const std::string why = checkRecordedLine(w);
+    if (!why.empty()) return fail(why);
     if (inHeader && w[0] == "set") {
       ++scan.settings;
       continue;
@@ -175,18 +293,14 @@ ReplayScan scanReplay(const char* data, size_t size, size_t maxLine) {
     inHeader = false;
     if (w[0] == "frames") {
       long long n = 0;
-      if (w.size() != 2 || !parseInt(w[1], 0, LLONG_MAX / 2, n)) return fail("bad frames line");
-      if (scan.frames > static_cast<uint64_t>(LLONG_MAX / 2)) return fail("too many frames");
+      parseInt(w[1], 0, LLONG_MAX, n);
+      // As the harness would refuse it, but before the first frame runs.
+      if (n > Harness::kMaxFrames)
+        return fail("frames " + w[1] + ": more than a day of game time in one line");
       scan.frames += static_cast<uint64_t>(n);
-    } else if (w[0] == "digest" && w.size() >= 2 && w[1] == "names") {
-      continue;
-    } else if (w[0] == "digest") {
-      DigestRecord d;
-      std::string error;
-      if (!parseDigestWords(w, d, error)) return fail(error);
+    } else if (w[0] == "digest" && w[1] != "names") {
       ++scan.digests;
     } else if (w[0] == "end") {
-      if (w.size() != 1) return fail("usage: end");
       scan.ended = true;
     }
   }
@@ -220,6 +334,102 @@ bool setRandomState(const std::string& hex) {
         static_cast<unsigned short>(std::strtoul(hex.substr(i * 4, 4).c_str(), nullptr, 16));
   seed48(state);
   return true;
+}
+
+namespace {
+
+// A file descriptor that closes itself.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string mebibytes(size_t bytes) {
+  return bytes % (1u << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
+                                 : std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+ReplayRead readReplayFile(const std::string& path, ReplayFile& out, std::string& error,
+                          size_t maxBytes, size_t maxLine) {
+  out = ReplayFile();
+  // Not blocking: opening a pipe would wait for a writer that may never come.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) {
+    error = "cannot read the replay " + path + " (" + std::strerror(errno) + ")";
+    return ReplayRead::CannotRead;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    error = "cannot read the replay " + path + " (" + std::strerror(errno) + ")";
+    return ReplayRead::CannotRead;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = "the replay " + path + " is a folder, not a file";
+    return ReplayRead::CannotRead;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = "the replay " + path + " is not a regular file (a pipe, a device or a socket)";
+    return ReplayRead::CannotRead;
+  }
+  const std::string tooLarge = "larger than " + mebibytes(maxBytes) + ", more than a day of play";
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    error = tooLarge;
+    return ReplayRead::NotAReplay;
+  }
+  // The file may grow while it is read: never more than the limit. Its first
+  // line is looked at as soon as it is in, so that a file that is no replay
+  // is refused without being read whole.
+  std::string bytes;
+  bytes.reserve(std::min(static_cast<size_t>(st.st_size), maxBytes));
+  bool headerChecked = false;
+  std::vector<char> chunk(1u << 16);
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read the replay " + path + " (" + std::strerror(errno) + ")";
+      return ReplayRead::CannotRead;
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+      error = tooLarge;
+      return ReplayRead::NotAReplay;
+    }
+    bytes.append(chunk.data(), static_cast<size_t>(n));
+    if (headerChecked) continue;
+    const size_t newline = bytes.find('\n');
+    if (newline == std::string::npos && bytes.size() <= maxLine) continue;
+    headerChecked = true;
+    std::string first = bytes.substr(0, std::min(newline, bytes.size()));
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    ReplayHeader header;
+    std::string why;
+    if (first.size() > maxLine) why = "longer than " + std::to_string(maxLine) + " bytes";
+    if (why.empty() && first.find('\0') != std::string::npos) why = "holds a NUL byte";
+    if (why.empty()) parseReplayHeader(first, header, why);
+    if (!why.empty()) {
+      error = "line 1: " + why;
+      return ReplayRead::NotAReplay;
+    }
+  }
+  out.scan = scanReplay(bytes.data(), bytes.size(), maxLine);
+  if (!out.scan.ok) {
+    error = out.scan.error;
+    return ReplayRead::NotAReplay;
+  }
+  out.text = std::move(bytes);
+  return ReplayRead::Ok;
 }
 
 }  // namespace eng

@@ -56,10 +56,28 @@ struct DigestRecord {
 };
 bool parseDigestWords(const std::vector<std::string>& words, DigestRecord& out, std::string& error);
 
+// Splits a script line into words as the harness reads it. A "#" that starts a
+// word starts a comment; a word in double quotes is read as a JSON string (so
+// values may hold spaces, "#" or escapes). False with `error` set on a bad
+// quoted word.
+bool splitScriptLine(const std::string& line, std::vector<std::string>& words, std::string* error);
+
+// Whether a stick or trigger value is in its range: a stick (leftx, lefty,
+// rightx, righty) runs from -1 to 1, a trigger (lefttrigger, righttrigger)
+// from 0, let go, to 1.
+bool padAxisValueInRange(const std::string& axis, double value);
+
+// Whether a line, split into words, is one a recording writes: a setting or
+// the random seed, input (touch, key, pad), a purchase result, the background
+// and the foreground, frames, digests and the end. A replay is a file from
+// elsewhere, so nothing else (no screenshot, no dump, no window) may be in it.
+// Empty when it is; otherwise what is wrong with it, in a few words.
+std::string checkRecordedLine(const std::vector<std::string>& words);
+
 // What a look at a whole replay file found: the header, how far the file goes
 // and whether it is whole. Reads lines the way the harness does (at most
-// `maxLine` bytes a line, no NUL); lines other than the replay's own are only
-// counted, not checked.
+// `maxLine` bytes a line, no NUL); every line must be one a recording writes
+// (checkRecordedLine), blank lines and comments aside.
 struct ReplayScan {
   bool ok = false;
   std::string error;  // one line, with the line number it concerns
@@ -77,5 +95,30 @@ ReplayScan scanReplay(const char* data, size_t size, size_t maxLine = 1u << 20);
 std::string randomState();
 // Puts a state read so back; false, changing nothing, for anything else.
 bool setRandomState(const std::string& hex);
+// The largest replay file read. Measured over five minutes of play and taken
+// to a day (the most one harness command runs): the autopilot's recording
+// grows by about 120 MB a day, a finger moving in every frame by about 330 MB;
+// anything larger is no recording.
+constexpr size_t kMaxReplayBytes = 512u << 20;
+
+// A replay file read whole and checked (scanReplay), ready to be played from
+// its text. A window that plays replays back reads them through this too.
+struct ReplayFile {
+  std::string text;
+  ReplayScan scan;
+};
+enum class ReplayRead {
+  Ok,
+  // Missing, unreadable, a folder, a pipe or a device: nothing was read.
+  CannotRead,
+  // Read, or refused by its size, and no whole replay (scan.error says why).
+  NotAReplay,
+};
+// Reads `path`, which must be a regular file of at most `maxBytes`; a larger
+// one is refused before it is read, a pipe or a device without waiting on it.
+// On CannotRead `error` is one sentence naming the file ("the replay FILE is
+// a folder, not a file"); on NotAReplay it is the reason only ("line 3: ...").
+ReplayRead readReplayFile(const std::string& path, ReplayFile& out, std::string& error,
+                          size_t maxBytes = kMaxReplayBytes, size_t maxLine = 1u << 20);
 
 }  // namespace eng

@@ -58,17 +58,23 @@ class WindowPlatform : public Platform {
       AudioEngine::setInstance(createSdlAudioEngine(&warning));
       if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
     }
-    useSdlWindows([this, scripted = r.scriptedWindow](SdlView& view) {
-      window_ = &view;
-      if (scripted) {
-        // The script's pad only: whatever is plugged into the machine stays out.
-        view.input().setVirtualPadsOnly(true);
-        return;
-      }
-      std::string error;
-      if (!view.input().startGamepads(&error))
-        std::fprintf(stderr, "%s: no gamepads (%s)\n", name_.c_str(), error.c_str());
-    });
+    SdlWindowOptions windows;
+    windows.fitDisplay = r.fitFirstWindow;
+    // Where the player leaves the window is kept for the next run.
+    windows.remember = true;
+    useSdlWindows(
+        [this, scripted = r.scriptedWindow](SdlView& view) {
+          window_ = &view;
+          if (scripted) {
+            // The script's pad only: whatever is plugged into the machine stays out.
+            view.input().setVirtualPadsOnly(true);
+            return;
+          }
+          std::string error;
+          if (!view.input().startGamepads(&error))
+            std::fprintf(stderr, "%s: no gamepads (%s)\n", name_.c_str(), error.c_str());
+        },
+        windows);
   }
 
   ~WindowPlatform() override {
@@ -99,6 +105,7 @@ class WindowPlatform : public Platform {
       SDL_Event e;
       // A close request ends nothing here: the script decides when to stop.
       while (SDL_PollEvent(&e)) window_->handleEvent(e);
+      window_->storePlaceWhenSettled();
     };
     port.showFrame = [this] {
       if (!window_->isInBackground()) Director::getInstance()->drawScene();
@@ -107,7 +114,9 @@ class WindowPlatform : public Platform {
     harness.setRecorder(request_.recorder);
     harness.setReplay(request_.replay);
     if (request_.makeAutopilot) harness.setAutopilot(request_.makeAutopilot, request_.autopilotOn);
-    return harness.run(*request_.script);
+    const int code = harness.run(*request_.script);
+    window_->storePlace();
+    return code;
   }
 
  private:

@@ -32,6 +32,9 @@ struct PlatformRequest {
   bool scriptedWindow = false;
   // The headless frame, in pixels.
   Size frame;
+  // A window run: the first window as large as fits the screen (no --zoom),
+  // rather than the size the application asks for.
+  bool fitFirstWindow = false;
   // Headless or a scripted window: the harness script, its output and its errors.
   std::istream* script = nullptr;
   std::ostream* out = nullptr;

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <streambuf>
+#include <utility>
 
 #include "engine/application.h"
 #include "engine/audio.h"
@@ -22,6 +24,7 @@
 #include "engine/harness/recorder.h"
 #include "engine/harness/replay.h"
 #include "engine/harness/replay_player.h"
+#include "engine/locale.h"
 #include "engine/parse.h"
 #include "engine/ref.h"
 #include "engine/runner/backends.h"
@@ -30,6 +33,10 @@
 #include "engine/texture.h"
 #include "engine/verbose.h"
 #include "engine/view.h"
+
+#ifdef __ANDROID__
+#include <SDL.h>
+#endif
 
 namespace eng {
 
@@ -47,11 +54,13 @@ struct Options {
   int startArg = 1;
   std::optional<std::string> dataDir;
   std::optional<std::string> assets;
-  float zoom = 1.0f;
+  std::optional<float> zoom;
   std::optional<std::string> record;
   std::optional<std::string> replay;
   bool autopilot = false;
   bool verbose = false;
+  std::optional<std::string> language;
+  bool listLanguages = false;
   bool help = false;
   bool version = false;
 };
@@ -86,7 +95,11 @@ void printUsage(std::FILE* to, const GameHooks& hooks) {
                "  --assets DIR        folder of the content files (default: \"assets\" next to "
                "the\n"
                "                      executable, then the installed share folder)\n"
-               "  --zoom F            scale the first window size by F\n"
+               "  --zoom F            open the window at F times the size the game asks\n"
+               "                      for, instead of as large as fits the screen\n"
+               "  --language CODE     show the game in the language CODE (de, pt_BR, ...)\n"
+               "                      instead of the environment's; alone, list the languages\n"
+               "                      shipped\n"
                "  --record FILE       write the run down as a replay that checks itself\n"
                "  --replay FILE       play a replay back with its own settings, in the window\n"
                "                      (pause, 2x, 4x) or with --headless; stops at the first\n"
@@ -193,6 +206,19 @@ bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::s
         return false;
       }
       o.zoom = static_cast<float>(z);
+    } else if (arg == "--language") {
+      // Alone (last, or before another flag) it asks for the list.
+      if (inlineValue) {
+        if (value.empty()) {
+          error = "--language needs a language code";
+          return false;
+        }
+        o.language = value;
+      } else if (i + 1 < argc && argv[i + 1][0] != '-') {
+        o.language = argv[++i];
+      } else {
+        o.listLanguages = true;
+      }
     } else if (arg == "--record" || arg == "--replay") {
       if (!needValue(v)) return false;
       if (v.empty()) {
@@ -261,38 +287,91 @@ std::string findAssets(const Options& o, const GameHooks& hooks, const char* arg
   return "";
 }
 
+// The platform's own list of the player's languages, where the environment has none.
+std::vector<std::string> systemLanguages() {
+  std::vector<std::string> out;
+#ifdef __ANDROID__
+  if (SDL_Locale* list = SDL_GetPreferredLocales()) {
+    for (const SDL_Locale* l = list; l->language; ++l)
+      out.push_back(std::string(l->language) + (l->country ? "_" + std::string(l->country) : ""));
+    SDL_free(list);
+  }
+#endif
+  return out;
+}
+
+// Sets the run's language from --language or the environment, among those the
+// content folder ships. Returns -1 to go on, or the exit code: the list asked
+// for printed (0), or a language that is not shipped (2).
+int pickLanguage(const Options& o, const GameHooks& hooks) {
+  const std::vector<std::string> shipped = FileUtils::getInstance()->shippedLanguages();
+  if (o.listLanguages) {
+    for (const std::string& code : shipped) std::printf("%s\n", code.c_str());
+    return 0;
+  }
+  if (o.language) {
+    LanguageChoice choice;
+    choice.from = "--language";
+    if (!matchLanguage(shipped, *o.language, choice.code)) {
+      std::string list;
+      for (const std::string& code : shipped) list += " " + code;
+      std::fprintf(stderr, "%s: --language %s: not shipped; the languages are:%s\n",
+                   hooks.name.c_str(), o.language->c_str(), list.c_str());
+      return kExitBadFlag;
+    }
+    setCurrentLanguage(choice);
+    return -1;
+  }
+  setCurrentLanguage(chooseLanguage(
+      shipped, [](const char* n) { return std::getenv(n); }, systemLanguages()));
+  return -1;
+}
+
+// A stream over text held elsewhere, without a copy: a replay may be large.
+class TextBuffer : public std::streambuf {
+ public:
+  explicit TextBuffer(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+  const std::string& text() const { return text_; }
+
+ protected:
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+    const off_type base = dir == std::ios_base::beg   ? 0
+                          : dir == std::ios_base::cur ? gptr() - eback()
+                                                      : egptr() - eback();
+    const off_type at = base + off;
+    if (at < 0 || at > egptr() - eback()) return pos_type(off_type(-1));
+    setg(eback(), eback() + at, egptr());
+    return pos_type(at);
+  }
+  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+  }
+
+ private:
+  std::string text_;
+};
+
 // Reads a replay whole and checks it is one this build can play; returns 0,
 // or the exit code after one line on stderr.
-int readReplay(const std::string& path, const GameHooks& hooks, std::istringstream& text,
+int readReplay(const std::string& path, const GameHooks& hooks, std::unique_ptr<TextBuffer>& text,
                ReplayHeader& header) {
   const char* name = hooks.name.c_str();
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    std::fprintf(stderr, "%s: the replay %s is a folder, not a file\n", name, path.c_str());
-    return kExitBadFlag;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot read the replay %s\n", name, path.c_str());
-    return kExitBadFlag;
-  }
-  // Hours of play are a few megabytes; anything far larger is something else.
-  constexpr std::streamsize kMaxBytes = 1LL << 30;
-  std::string bytes;
-  char buf[1 << 16];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.append(buf, static_cast<size_t>(in.gcount()));
-    if (static_cast<std::streamsize>(bytes.size()) > kMaxBytes) {
-      std::fprintf(stderr, "%s: %s is no replay: larger than 1 GiB\n", name, path.c_str());
+  ReplayFile file;
+  std::string error;
+  switch (readReplayFile(path, file, error, kMaxReplayBytes, Harness::kMaxLineBytes + 1)) {
+    case ReplayRead::Ok:
+      break;
+    case ReplayRead::CannotRead:
+      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+      return kExitBadFlag;
+    case ReplayRead::NotAReplay:
+      std::fprintf(stderr, "%s: %s is no replay %s can play: %s\n", name, path.c_str(), name,
+                   error.c_str());
       return Harness::kBadReplay;
-    }
   }
-  const ReplayScan scan = scanReplay(bytes.data(), bytes.size(), Harness::kMaxLineBytes + 1);
-  if (!scan.ok) {
-    std::fprintf(stderr, "%s: %s is no replay %s can play: %s\n", name, path.c_str(), name,
-                 scan.error.c_str());
-    return Harness::kBadReplay;
-  }
+  const ReplayScan& scan = file.scan;
   const std::string version = hooks.version.empty() ? "unknown" : hooks.version;
   if (scan.header.program != hooks.name || scan.header.version != version) {
     std::fprintf(stderr, "%s: %s was recorded by %s %s; this is %s %s\n", name, path.c_str(),
@@ -305,7 +384,7 @@ int readReplay(const std::string& path, const GameHooks& hooks, std::istringstre
     return Harness::kBadReplay;
   }
   header = scan.header;
-  text.str(std::move(bytes));
+  text = std::make_unique<TextBuffer>(std::move(file.text));
   return 0;
 }
 
@@ -322,6 +401,7 @@ void tearDown(std::unique_ptr<Application>& app, std::unique_ptr<Platform>& plat
   View::destroyAll();
   AudioEngine::setInstance(nullptr);
   SettingsStore::getInstance()->close();
+  setCurrentLanguage(LanguageChoice());
   View::setZoomMultiplier(1.0f);
   d->setDefaultDesignSize(Size());
   platform.reset();
@@ -374,11 +454,13 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
     }
   }
 
-  std::istringstream replayText;
+  std::unique_ptr<TextBuffer> replayBuffer;
+  std::istream replayText(nullptr);
   ReplayHeader replayHeader;
   if (o.replay) {
-    const int code = readReplay(*o.replay, hooks, replayText, replayHeader);
+    const int code = readReplay(*o.replay, hooks, replayBuffer, replayHeader);
     if (code != 0) return code;
+    replayText.rdbuf(replayBuffer.get());
     if (!replayHeader.start.empty()) {
       o.start = replayHeader.start;
       o.startArg = replayHeader.startArg;
@@ -387,11 +469,14 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
 
   std::string assets = findAssets(o, hooks, argc > 0 ? argv[0] : nullptr);
   if (assets.empty()) return kExitCannotRun;
+  FileUtils::getInstance()->setSearchRoot(assets);
+  if (const int code = pickLanguage(o, hooks); code >= 0) return code;
 
   PlatformRequest request;
   request.headless = o.headless;
   request.scriptedWindow = !o.headless && o.script.has_value();
   request.frame = hooks.designSize;
+  request.fitFirstWindow = !o.zoom;
   request.script = o.replay   ? static_cast<std::istream*>(&replayText)
                    : o.script ? static_cast<std::istream*>(&scriptFile)
                               : &std::cin;
@@ -426,7 +511,7 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
   }
 
   std::unique_ptr<Application> app;
-  if (o.replay && !applyReplaySettings(replayText.str(), hooks.host)) {
+  if (o.replay && !applyReplaySettings(replayBuffer->text(), hooks.host)) {
     tearDown(app, platform);
     return Harness::kBadReplay;
   }
@@ -451,8 +536,7 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
       hooks.host.watchPurchases([&recorder](int a, int b) { recorder.purchaseTakenOver(a, b); });
   }
 
-  FileUtils::getInstance()->setSearchRoot(assets);
-  View::setZoomMultiplier(o.zoom);
+  View::setZoomMultiplier(o.zoom.value_or(1.0f));
   Director::getInstance()->setDefaultDesignSize(hooks.designSize);
 
   app.reset(hooks.makeApplication ? hooks.makeApplication() : nullptr);
@@ -479,7 +563,7 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
 
   std::unique_ptr<WindowReplay> watch;
   if (o.replay && !o.headless) {
-    watch = hooks.watchReplay(replayText.str());
+    watch = hooks.watchReplay(replayBuffer->text());
     if (watch) platform->useInputSource(watch->source());
   }
   int code = platform->run();

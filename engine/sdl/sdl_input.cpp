@@ -16,6 +16,7 @@ KeyCode keyCodeFromSdl(SDL_Keycode sym) {
   if (sym >= SDLK_F1 && sym <= SDLK_F12) return offset(KeyCode::KEY_F1, sym - SDLK_F1);
   switch (sym) {
     case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
     case SDLK_AC_BACK:
       return KeyCode::KEY_BACK;
     case SDLK_LEFT:
@@ -33,8 +34,6 @@ KeyCode keyCodeFromSdl(SDL_Keycode sym) {
       return KeyCode::KEY_ENTER;
     case SDLK_TAB:
       return KeyCode::KEY_TAB;
-    case SDLK_BACKSPACE:
-      return KeyCode::KEY_BACKSPACE;
     case SDLK_LSHIFT:
       return KeyCode::KEY_LEFT_SHIFT;
     case SDLK_RSHIFT:
@@ -95,10 +94,9 @@ SDL_Keycode sdlKeyFor(KeyCode code) {
     if (keyCodeFromSdl(sym) == code) return sym;
   for (SDL_Keycode sym = SDLK_F1; sym <= SDLK_F12; ++sym)
     if (keyCodeFromSdl(sym) == code) return sym;
-  static const SDL_Keycode kOthers[] = {SDLK_ESCAPE,    SDLK_LEFT,   SDLK_RIGHT,  SDLK_UP,
-                                        SDLK_DOWN,      SDLK_SPACE,  SDLK_RETURN, SDLK_TAB,
-                                        SDLK_BACKSPACE, SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL,
-                                        SDLK_RCTRL,     SDLK_LALT,   SDLK_RALT};
+  static const SDL_Keycode kOthers[] = {
+      SDLK_ESCAPE, SDLK_LEFT,   SDLK_RIGHT,  SDLK_UP,    SDLK_DOWN,  SDLK_SPACE, SDLK_RETURN,
+      SDLK_TAB,    SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RCTRL, SDLK_LALT,  SDLK_RALT};
   for (SDL_Keycode sym : kOthers)
     if (keyCodeFromSdl(sym) == code) return sym;
   return SDLK_UNKNOWN;

@@ -40,7 +40,10 @@ int runWindowLoop(SdlView& view, WindowLoopStats* stats) {
   for (;;) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
-      if (!handle(view, e, stats)) return 0;
+      if (!handle(view, e, stats)) {
+        view.storePlace();
+        return 0;
+      }
 
     if (view.isInBackground()) {
       // Nothing is ticked or drawn; only work other threads posted (a
@@ -71,6 +74,7 @@ int runWindowLoop(SdlView& view, WindowLoopStats* stats) {
     }
     if (pending >= stepTime) pending = 0;
     if (stats) stats->steps += steps;
+    view.storePlaceWhenSettled();
 
     // A held replay takes no steps, yet its controls still change the frame.
     if ((steps > 0 || director->isHeld()) && director->takeFrameChanged()) {

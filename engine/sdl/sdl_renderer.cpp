@@ -25,6 +25,58 @@ inline float snapToPixel(float p) {
   return std::fabs(p - whole) < 1.0f / 1024 ? whole : p;
 }
 
+inline bool whole(float f) { return std::fabs(f - std::round(f)) < 1.0f / 1024; }
+inline bool same(float a, float b) { return std::fabs(a - b) < 1.0f / 1024; }
+
+// Where draws land: the target's pixels, or the frame inside the bars.
+struct ClipBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The area of the convex polygon p[0..n) inside the box, in square pixels.
+float areaInside(const SDL_FPoint* p, int n, const ClipBox& box) {
+  // Cut by each edge of the box in turn (Sutherland-Hodgman); a convex
+  // polygon of n corners gains at most one corner per cut.
+  SDL_FPoint a[12], b[12];
+  int count = std::min(n, 8);
+  std::copy(p, p + count, a);
+  auto cut = [&](auto inside, auto cross) {
+    int out = 0;
+    for (int i = 0; i < count; ++i) {
+      const SDL_FPoint& cur = a[i];
+      const SDL_FPoint& prev = a[(i + count - 1) % count];
+      const bool in = inside(cur), was = inside(prev);
+      if (in != was) b[out++] = cross(prev, cur);
+      if (in) b[out++] = cur;
+    }
+    count = out;
+    std::copy(b, b + out, a);
+  };
+  auto atX = [](float x) {
+    return [x](const SDL_FPoint& u, const SDL_FPoint& v) {
+      const float t = (x - u.x) / (v.x - u.x);
+      return SDL_FPoint{x, u.y + t * (v.y - u.y)};
+    };
+  };
+  auto atY = [](float y) {
+    return [y](const SDL_FPoint& u, const SDL_FPoint& v) {
+      const float t = (y - u.y) / (v.y - u.y);
+      return SDL_FPoint{u.x + t * (v.x - u.x), y};
+    };
+  };
+  cut([&](const SDL_FPoint& q) { return q.x >= box.x0; }, atX(box.x0));
+  cut([&](const SDL_FPoint& q) { return q.x <= box.x1; }, atX(box.x1));
+  cut([&](const SDL_FPoint& q) { return q.y >= box.y0; }, atY(box.y0));
+  cut([&](const SDL_FPoint& q) { return q.y <= box.y1; }, atY(box.y1));
+  float twice = 0;
+  for (int i = 0; i < count; ++i) {
+    const SDL_FPoint& u = a[i];
+    const SDL_FPoint& v = a[(i + 1) % count];
+    twice += u.x * v.y - v.x * u.y;
+  }
+  return std::fabs(twice) * 0.5f;
+}
+
 class SdlRenderer final : public Renderer, public TextureBackend {
  public:
   // `surface` is the software renderer's frame, if it draws into one.
@@ -69,7 +121,10 @@ class SdlRenderer final : public Renderer, public TextureBackend {
   void clear(Color4B c) override {
     flush();
     updateMapping();
-    if (targets_.empty()) drawCalls_ = 0;
+    if (targets_.empty()) {
+      drawCalls_ = 0;
+      pixels_ = 0;
+    }
     SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(r_);
   }
@@ -83,6 +138,15 @@ class SdlRenderer final : public Renderer, public TextureBackend {
       verts_.push_back(convert(v[i]));
       idx_.push_back(base + i);
     }
+    // Triangles are fills and fades: never sampled one to one.
+    if (texture) batchExact_ = false;
+    for (int i = 0; i < count; i += 3) {
+      const SDL_Vertex* t = &verts_[base + i];
+      const SDL_FPoint p[3] = {t[0].position, t[1].position, t[2].position};
+      pixels_ += areaInside(p, 3, clip_);
+      if (!opaqueColours(t, 3)) batchOpaque_ = false;
+    }
+    if (texture && !texture->isOpaque()) batchOpaque_ = false;
   }
 
   void drawQuads(Texture* texture, const Vertex* v, int quads, BlendMode blend) override {
@@ -91,6 +155,17 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     for (int q = 0; q < quads; ++q, v += 4) {
       const int base = static_cast<int>(verts_.size());
       for (int i = 0; i < 4; ++i) verts_.push_back(convert(v[i]));
+      const SDL_Vertex* c = &verts_[base];
+      const SDL_FPoint corners[4] = {c[0].position, c[1].position, c[2].position, c[3].position};
+      const float covered = areaInside(corners, 4, clip_);
+      if (covered <= 0) {
+        // Wholly outside (a background tile above the screen): not sent.
+        verts_.resize(base);
+        continue;
+      }
+      pixels_ += covered;
+      if (!opaqueColours(c, 4) || (texture && !texture->isOpaque())) batchOpaque_ = false;
+      if (texture && !oneToOne(c, *texture)) batchExact_ = false;
       if (!texture || !liesOnItsSide(&verts_[base])) {
         const int tri[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
         idx_.insert(idx_.end(), tri, tri + 6);
@@ -107,19 +182,32 @@ class SdlRenderer final : public Renderer, public TextureBackend {
   }
 
   void flush() override {
-    if (verts_.empty()) return;
-    const SDL_BlendMode mode =
-        batchBlend_ == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (verts_.empty()) {
+      idx_.clear();
+      startBatch();
+      return;
+    }
+    // Opaque pictures at full opacity come out the same without blending,
+    // and cost the rasterizer less.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    if (batchBlend_ == BlendMode::Additive) {
+      mode = SDL_BLENDMODE_ADD;
+    } else if (batchOpaque_) {
+      mode = SDL_BLENDMODE_NONE;
+    }
     if (batchTex_) {
       SDL_SetTextureBlendMode(batchTex_, mode);
+      setScaleMode(batchTex_, batchExact_);
     } else {
       SDL_SetRenderDrawBlendMode(r_, mode);
     }
-    SDL_RenderGeometry(r_, batchTex_, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
-                       static_cast<int>(idx_.size()));
+    if (!idx_.empty())
+      SDL_RenderGeometry(r_, batchTex_, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
+                         static_cast<int>(idx_.size()));
     ++drawCalls_;
     verts_.clear();
     idx_.clear();
+    startBatch();
   }
 
   void present() override {
@@ -196,6 +284,52 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     return true;
   }
 
+  void startBatch() {
+    batchExact_ = true;
+    batchOpaque_ = true;
+  }
+
+  static bool opaqueColours(const SDL_Vertex* c, int n) {
+    for (int i = 0; i < n; ++i)
+      if (c[i].color.a != 255) return false;
+    return true;
+  }
+
+  // The quad shows its part of the picture one texel to one pixel, unturned
+  // (mirrored at most), on whole pixels: nearest sampling gives exactly what
+  // smooth sampling would.
+  static bool oneToOne(const SDL_Vertex* c, const Texture& t) {
+    const float tw = static_cast<float>(t.width()), th = static_cast<float>(t.height());
+    const SDL_FPoint across{c[1].position.x - c[0].position.x, c[1].position.y - c[0].position.y};
+    const SDL_FPoint up{c[3].position.x - c[0].position.x, c[3].position.y - c[0].position.y};
+    const float du1 = (c[1].tex_coord.x - c[0].tex_coord.x) * tw;
+    const float dv1 = (c[1].tex_coord.y - c[0].tex_coord.y) * th;
+    const float du2 = (c[3].tex_coord.x - c[0].tex_coord.x) * tw;
+    const float dv2 = (c[3].tex_coord.y - c[0].tex_coord.y) * th;
+    if (!same(across.y, 0) || !same(up.x, 0) || !same(dv1, 0) || !same(du2, 0)) return false;
+    if (!same(std::fabs(across.x), std::fabs(du1)) || !same(std::fabs(up.y), std::fabs(dv2)))
+      return false;
+    for (int i = 0; i < 4; ++i) {
+      if (!whole(c[i].position.x) || !whole(c[i].position.y)) return false;
+      if (!whole(c[i].tex_coord.x * tw) || !whole(c[i].tex_coord.y * th)) return false;
+    }
+    return true;
+  }
+
+  // Smooth sampling where a picture is scaled or turned, nearest where it
+  // makes no difference. A copy starts nearest and turns smooth for good the
+  // first time it is drawn otherwise: changing a texture's filter while draws
+  // from it are in flight makes a GL driver wait for them. The software
+  // renderer always samples nearest.
+  void setScaleMode(SDL_Texture* h, bool exact) {
+    if (software_ || exact) return;
+    SDL_ScaleMode now = SDL_ScaleModeLinear;
+    if (SDL_GetTextureScaleMode(h, &now) != 0 || now == SDL_ScaleModeLinear) return;
+    // Draws queued from this texture were meant with the mode they had.
+    SDL_RenderFlush(r_);
+    SDL_SetTextureScaleMode(h, SDL_ScaleModeLinear);
+  }
+
   SDL_Vertex convert(const Vertex& v) const {
     SDL_Vertex o;
     o.position.x = snapToPixel(ox_ + v.x * sx_);
@@ -257,6 +391,7 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     sy_ = logicalNow_.height > 0 ? -outH_ / logicalNow_.height : -1.0f;
     ox_ = 0;
     oy_ = static_cast<float>(outH_);
+    clip_ = {0, 0, static_cast<float>(outW_), static_cast<float>(outH_)};
     const bool bars = keepAspect_ && targets_.empty() && logicalSet_ && outW_ > 0 && outH_ > 0;
     if (bars) {
       const Rect vp =
@@ -269,6 +404,8 @@ class SdlRenderer final : public Renderer, public TextureBackend {
                           static_cast<int>(std::lround(vp.size.width)),
                           static_cast<int>(std::lround(vp.size.height))};
       SDL_RenderSetClipRect(r_, &clip);
+      clip_ = {static_cast<float>(clip.x), static_cast<float>(clip.y),
+               static_cast<float>(clip.x + clip.w), static_cast<float>(clip.y + clip.h)};
     } else {
       SDL_RenderSetClipRect(r_, nullptr);
     }
@@ -311,11 +448,16 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     }
     if (!copy) return nullptr;
     SDL_Texture* h = copy.get();
-    // Scaled pictures look better filtered where filtering is cheap.
-    if (!software_) SDL_SetTextureScaleMode(h, SDL_ScaleModeLinear);
+    // Nearest until it is drawn scaled or turned (setScaleMode); render
+    // targets are drawn scaled, so smooth from the start.
+    if (!software_)
+      SDL_SetTextureScaleMode(h, asTarget ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(h, SDL_BLENDMODE_BLEND);
     t->setBacking({this, h, t->version(), asTarget});
     copies_[t] = std::move(copy);
+    // The renderer holds the picture now; a picture from a file can be
+    // decoded again should another renderer need it.
+    if (!asTarget) t->releasePixels();
     return h;
   }
 
@@ -350,6 +492,10 @@ class SdlRenderer final : public Renderer, public TextureBackend {
   std::vector<int> idx_;
   SDL_Texture* batchTex_ = nullptr;
   BlendMode batchBlend_ = BlendMode::Normal;
+  // Every quad of the batch is drawn one to one / is opaque.
+  bool batchExact_ = true;
+  bool batchOpaque_ = true;
+  ClipBox clip_;
 };
 
 }  // namespace

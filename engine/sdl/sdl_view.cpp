@@ -1,3 +1,7 @@
+// Backend: the desktop window. Needs SDL's video (any driver; X11 is asked
+// through Xlib whether a window manager runs). Cannot: follow high-DPI
+// back buffers (one window pixel is one frame pixel), or know where a window
+// manager put its title bar (the place kept is the picture's own).
 #include "engine/sdl/sdl_view.h"
 
 #include <algorithm>
@@ -12,11 +16,10 @@
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/renderer.h"
+#include "engine/sdl/sdl_desktop.h"
 #include "engine/sdl/sdl_renderer.h"
 
 namespace eng {
-
-namespace {}  // namespace
 
 SdlView::SdlView(WindowPtr window, Size frame, std::unique_ptr<Renderer> renderer)
     : View(frame, std::move(renderer)), window_(std::move(window)) {
@@ -26,10 +29,18 @@ SdlView::SdlView(WindowPtr window, Size frame, std::unique_ptr<Renderer> rendere
 // The renderer must not outlive its window.
 SdlView::~SdlView() { dropRenderer(); }
 
-SdlView* SdlView::open(const std::string& title, int width, int height, std::string* error) {
+SdlView* SdlView::open(const std::string& title, int width, int height,
+                       const SdlWindowOptions& options, std::string* error) {
+  const std::vector<PixelRect> displays = usableDisplays();
+  const WindowPlace place =
+      firstWindowPlace(width, height, options.fitDisplay,
+                       options.remember ? loadWindowPlace() : std::nullopt, displays);
+  // With no display to go by, SDL centres the window wherever it can.
+  const int x = displays.empty() ? SDL_WINDOWPOS_CENTERED : place.windowed.x;
+  const int y = displays.empty() ? SDL_WINDOWPOS_CENTERED : place.windowed.y;
   // Pixels are pixels: no high-DPI back buffer, so the mouse and the frame agree.
-  WindowPtr w(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_RESIZABLE));
+  WindowPtr w(SDL_CreateWindow(title.c_str(), x, y, place.windowed.w, place.windowed.h,
+                               SDL_WINDOW_RESIZABLE));
   if (!w) {
     if (error) *error = SDL_GetError();
     return nullptr;
@@ -41,11 +52,29 @@ SdlView* SdlView::open(const std::string& title, int width, int height, std::str
     if (error) *error = "no renderer for the window";
     return nullptr;
   }
-  int ww = width, wh = height;
+  int ww = place.windowed.w, wh = place.windowed.h;
   SDL_GetWindowSize(w.get(), &ww, &wh);
   auto view = std::unique_ptr<SdlView>(new SdlView(
       std::move(w), Size(static_cast<float>(ww), static_cast<float>(wh)), std::move(r)));
-  return static_cast<SdlView*>(keep(std::move(view)));
+  view->remember_ = options.remember;
+  // As asked: the desktop may not have put its frame round the window yet.
+  view->windowed_ = {place.windowed.x, place.windowed.y, ww, wh};
+  auto* kept = static_cast<SdlView*>(keep(std::move(view)));
+  if (place.fullscreen) kept->toggleFullscreen();
+  // Opening is no change of place: only what the player does is written.
+  kept->placeDirty_ = false;
+  return kept;
+}
+
+std::vector<PixelRect> SdlView::usableDisplays() {
+  std::vector<PixelRect> all;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
+    if (r.w > 0 && r.h > 0) all.push_back({r.x, r.y, r.w, r.h});
+  }
+  return all;
 }
 
 bool SdlView::setIcon(const unsigned char* png, size_t size) {
@@ -58,10 +87,10 @@ bool SdlView::setIcon(const unsigned char* png, size_t size) {
   return true;
 }
 
-void useSdlWindows(std::function<void(SdlView&)> opened) {
-  View::setWindowMaker([opened](const std::string& title, int w, int h) -> View* {
+void useSdlWindows(std::function<void(SdlView&)> opened, SdlWindowOptions options) {
+  View::setWindowMaker([opened, options](const std::string& title, int w, int h) -> View* {
     std::string error;
-    SdlView* view = SdlView::open(title, w, h, &error);
+    SdlView* view = SdlView::open(title, w, h, options, &error);
     if (!view) {
       std::fprintf(stderr, "view: cannot open a window (%s)\n", error.c_str());
       return nullptr;
@@ -78,26 +107,24 @@ bool SdlView::handleEvent(const SDL_Event& e) {
     case SDL_QUIT:
       return false;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button == SDL_BUTTON_LEFT && !fingerDown_) {
+      // A press on a bar is on no part of the game.
+      if (e.button.button == SDL_BUTTON_LEFT && !fingerDown_ &&
+          isOnPicture(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))) {
         fingerDown_ = true;
-        finger_ =
-            frameToDesign(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        finger_ = fingerAt(e.button.x, e.button.y);
         d->queueTouch(TouchPhase::Began, 0, finger_);
       }
       break;
     case SDL_MOUSEMOTION:
       if (fingerDown_) {
-        finger_ =
-            frameToDesign(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        finger_ = fingerAt(e.motion.x, e.motion.y);
         d->queueTouch(TouchPhase::Moved, 0, finger_);
       }
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT && fingerDown_) {
         fingerDown_ = false;
-        d->queueTouch(
-            TouchPhase::Ended, 0,
-            frameToDesign(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+        d->queueTouch(TouchPhase::Ended, 0, fingerAt(e.button.x, e.button.y));
       }
       break;
     case SDL_WINDOWEVENT:
@@ -106,6 +133,10 @@ bool SdlView::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           setFrameSize(
               Size(static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)));
+          windowChanged();
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          windowChanged();
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
           minimised_ = true;
@@ -153,25 +184,97 @@ void SdlView::updateBackground() {
 }
 
 bool SdlView::isFullscreen() const {
-  return window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  return ownFullscreen_ ||
+         (window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0);
 }
 
 void SdlView::toggleFullscreen() {
   if (!window_) return;
+  SDL_Window* w = window_.get();
   const bool leaving = isFullscreen();
-  if (!leaving) SDL_GetWindowSize(window_.get(), &windowedW_, &windowedH_);
-  // The desktop's own mode: no mode switch, and the frame is stretched (or
-  // letter-boxed) over the whole screen like any other window size.
-  if (SDL_SetWindowFullscreen(window_.get(), leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    std::fprintf(stderr, "view: cannot change to or from fullscreen (%s)\n", SDL_GetError());
-    return;
+  if (!leaving) windowChanged();  // the place to come back to, as it is now
+  if (ownFullscreen_ || (!leaving && !desktopHasWindowManager(w))) {
+    // Nobody to ask: SDL would call the window the screen's size and leave it
+    // as it was, showing a corner of the frame. Cover the display instead.
+    SDL_Rect screen{windowed_.x, windowed_.y, windowed_.w, windowed_.h};
+    const int display = SDL_GetWindowDisplayIndex(w);
+    if (!leaving && (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0)) {
+      std::fprintf(stderr, "view: cannot change to fullscreen (%s)\n", SDL_GetError());
+      return;
+    }
+    ownFullscreen_ = !leaving;
+    SDL_SetWindowBordered(w, leaving ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowPosition(w, screen.x, screen.y);
+    SDL_SetWindowSize(w, screen.w, screen.h);
+    if (!leaving) SDL_RaiseWindow(w);
+  } else {
+    // The desktop's own mode: no mode switch, and the frame is fitted (or
+    // stretched) over the whole screen like any other window size.
+    if (SDL_SetWindowFullscreen(w, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      std::fprintf(stderr, "view: cannot change to or from fullscreen (%s)\n", SDL_GetError());
+      return;
+    }
+    // Not every desktop gives the window its old size back by itself.
+    if (leaving && windowed_.w > 0 && windowed_.h > 0)
+      SDL_SetWindowSize(w, windowed_.w, windowed_.h);
   }
-  // Not every desktop gives the window its old size back by itself.
-  if (leaving && windowedW_ > 0 && windowedH_ > 0)
-    SDL_SetWindowSize(window_.get(), windowedW_, windowedH_);
+  followWindowSize();
+  placeChanged();
+}
+
+void SdlView::followWindowSize() {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_.get(), &w, &h);
   if (w > 0 && h > 0) setFrameSize(Size(static_cast<float>(w), static_cast<float>(h)));
+}
+
+void SdlView::windowChanged() {
+  if (!window_ || isFullscreen() || minimised_ ||
+      (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
+    return;
+  PixelRect now = outerPlace();
+  if (now.w <= 0 || now.h <= 0 || now == windowed_) return;
+  windowed_ = now;
+  placeChanged();
+}
+
+PixelRect SdlView::outerPlace() const {
+  PixelRect r;
+  SDL_GetWindowPosition(window_.get(), &r.x, &r.y);
+  SDL_GetWindowSize(window_.get(), &r.w, &r.h);
+  // SDL tells where the picture is; a new window is placed by its frame's
+  // corner, so that corner is the place to keep, or the window would creep
+  // down by a title bar each run.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0) {
+    r.x -= left;
+    r.y -= top;
+  }
+  return r;
+}
+
+void SdlView::placeChanged() {
+  placeDirty_ = true;
+  placeChangedAt_ = Director::getInstance()->getSteps();
+}
+
+WindowPlace SdlView::place() const { return {windowed_, isFullscreen()}; }
+
+void SdlView::storePlaceWhenSettled() {
+  if (placeDirty_ && Director::getInstance()->getSteps() - placeChangedAt_ >= kPlaceSettleSteps)
+    storePlace();
+}
+
+void SdlView::storePlace() {
+  if (!remember_ || !placeDirty_) return;
+  placeDirty_ = false;
+  saveWindowPlace(place());
+}
+
+Vec2 SdlView::fingerAt(int x, int y) const {
+  const Vec2 p = frameToDesign(Vec2(static_cast<float>(x), static_cast<float>(y)));
+  const Size design = getDesignResolutionSize();
+  return {std::clamp(p.x, 0.0f, design.width), std::clamp(p.y, 0.0f, design.height)};
 }
 
 }  // namespace eng

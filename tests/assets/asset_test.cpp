@@ -35,7 +35,7 @@ const std::string kAssets = PELVARO_ASSET_DIR;
 
 struct Rule {
   std::string kind;  // "size", "w<", "w<=", "w>=", "h<", "h<=", "h>=", "seamless", "translucent",
-                     // "len", "loop", "desktop"
+                     // "len", "loop"
   double a = 0, b = 0;
 };
 
@@ -44,6 +44,7 @@ struct Asset {
   std::string pattern;  // as written in the manifest
   int line = 0;
   std::vector<Rule> rules;
+  bool own = false;  // the game's own file, beyond the names of the shared list
 };
 
 // Test names and failures show the file name, not the bytes.
@@ -102,7 +103,7 @@ bool parseRule(const std::string& s, Rule& r) {
     r = {m[1].str() + m[2].str(), std::stod(m[3])};
   } else if (std::regex_match(s, m, len)) {
     r = {"len", std::stod(m[1]), std::stod(m[2])};
-  } else if (s == "seamless" || s == "translucent" || s == "loop" || s == "desktop") {
+  } else if (s == "seamless" || s == "translucent" || s == "loop") {
     r = {s};
   } else {
     return false;
@@ -149,10 +150,13 @@ Manifest parseManifest(const std::string& path) {
     }
     std::vector<std::pair<int, int>> ranges;
     std::vector<Rule> rules;
+    bool own = false;
     for (size_t k = 1; k < w.size(); ++k) {
       int lo, hi;
       Rule r;
-      if (rules.empty() && parseRange(w[k], lo, hi))
+      if (w[k] == "own")
+        own = true;
+      else if (rules.empty() && parseRange(w[k], lo, hi))
         ranges.push_back({lo, hi});
       else if (parseRule(w[k], r))
         rules.push_back(r);
@@ -168,7 +172,7 @@ Manifest parseManifest(const std::string& path) {
     expand(w[0], ranges, 0, "", names);
     for (const auto& n : names) {
       if (!seen.insert(n).second) man.errors.push_back(where + n + " listed twice");
-      man.assets.push_back({n, w[0], line, rules});
+      man.assets.push_back({n, w[0], line, rules, own});
     }
   }
   return man;
@@ -357,15 +361,12 @@ TEST(Manifest, MatchesTheSharedListOfNames) {
   const std::string path = PELVARO_SHARED_NAMES;
   std::ifstream in(path);
   if (!in) GTEST_SKIP() << "no shared list of names at " << path;
-  std::set<std::string> shared, listed;
+  std::set<std::string> shared, listed, own;
   for (std::string s; in >> s;) shared.insert(s);
-  // The desktop edition's own pages are no part of the shared list.
-  for (const auto& a : manifest().assets)
-    if (std::none_of(a.rules.begin(), a.rules.end(),
-                     [](const Rule& r) { return r.kind == "desktop"; }))
-      listed.insert(a.name);
+  for (const auto& a : manifest().assets) (a.own ? own : listed).insert(a.name);
   for (const auto& s : shared)
-    EXPECT_TRUE(listed.count(s)) << s << " is in the shared list but not in the manifest";
+    EXPECT_TRUE(listed.count(s)) << s << " is in the shared list but not in the manifest"
+                                 << (own.count(s) ? " (it is marked own there)" : "");
   for (const auto& s : listed)
     EXPECT_TRUE(shared.count(s)) << s << " is in the manifest but not in the shared list";
 }
@@ -466,8 +467,6 @@ TEST_P(AssetFile, ExistsDecodesAndKeepsItsRules) {
         EXPECT_TRUE(seam.ok()) << a.name << ": the bottom row does not continue into the top row "
                                << "(mean difference " << seam.seam << ", between neighbouring rows "
                                << seam.inside << ")";
-      } else if (r.kind == "desktop") {
-        // Where the file is used, not what it holds.
       } else if (r.kind == "translucent") {
         double alpha = 0;
         for (int y = 0; y < h; ++y)
@@ -487,7 +486,9 @@ TEST_P(AssetFile, ExistsDecodesAndKeepsItsRules) {
     EXPECT_LE(f.base, f.lineHeight);
     EXPECT_EQ(f.pages, int(f.pageFiles.size()));
     EXPECT_EQ(f.declaredChars, int(f.chars.size())) << a.name << ": chars count";
-    for (int c = 32; c <= 126; ++c) EXPECT_TRUE(f.chars.count(c)) << a.name << " lacks char " << c;
+    // Every label draws a number ("%d"); the words are in the pictures.
+    for (char c : std::string("0123456789-"))
+      EXPECT_TRUE(f.chars.count(c)) << a.name << " lacks '" << c << "'";
     std::map<int, Surface> pages;
     for (const auto& [id, file] : f.pageFiles) {
       ASSERT_FALSE(file.empty());
@@ -565,6 +566,74 @@ std::string paramName(const ::testing::TestParamInfo<Asset>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, AssetFile, ::testing::ValuesIn(manifest().assets), paramName);
+
+// ---- Each language's own files ----
+
+// The languages shipped besides English, as assets/po/LINGUAS lists them.
+std::vector<std::string> shippedLanguages() {
+  std::ifstream in(kRoot + "/assets/po/LINGUAS");
+  std::vector<std::string> codes;
+  std::string line, code;
+  while (std::getline(in, line)) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    while (words >> code) codes.push_back(code);
+  }
+  return codes;
+}
+
+// Every file of locale/LANG/, under the name and with the rules of the English file it
+// stands in for; files the manifest does not know are listed apart.
+std::vector<Asset> localeAssets(std::vector<std::string>* unknown = nullptr) {
+  std::vector<Asset> out;
+  const fs::path root = fs::path(kAssets) / "locale";
+  if (!fs::is_directory(root)) return out;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& f : files) {
+    const std::string rel = fs::relative(f, kAssets).string();
+    const auto it = std::find_if(manifest().assets.begin(), manifest().assets.end(),
+                                 [&](const Asset& a) { return a.name == f.filename().string(); });
+    if (it == manifest().assets.end() || f.parent_path().parent_path() != root) {
+      if (unknown) unknown->push_back(rel);
+      continue;
+    }
+    Asset a = *it;
+    a.name = rel;
+    out.push_back(a);
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locale, AssetFile, ::testing::ValuesIn(localeAssets()), paramName);
+
+TEST(Locale, EachLanguageHasItsFolderOfKnownFilesWithWordsOfItsOwn) {
+  const std::vector<std::string> languages = shippedLanguages();
+  ASSERT_GE(languages.size(), 8u);
+  for (const std::string& lang : languages) {
+    const fs::path dir = fs::path(kAssets) / "locale" / lang;
+    ASSERT_TRUE(fs::is_directory(dir)) << lang << ": no folder " << dir;
+    EXPECT_FALSE(fs::is_empty(dir)) << lang << ": not one picture in its words";
+  }
+  std::vector<std::string> unknown;
+  const std::vector<Asset> files = localeAssets(&unknown);
+  EXPECT_TRUE(unknown.empty()) << "not in assets/manifest.txt, or not in a language's folder: "
+                               << unknown.front();
+  // A picture the same as the English one has no words of the language: the game takes the
+  // English one by itself.
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  for (const Asset& a : files) {
+    const std::string english = fs::path(a.name).filename().string();
+    EXPECT_NE(bytes(kAssets + "/" + a.name), bytes(kAssets + "/" + english))
+        << a.name << " is the English picture again";
+  }
+}
 
 // The map strips must reach above the highest planet so that the whole map scrolls into view.
 TEST(Manifest, MapStripsReachAboveTheHighestPlanet) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -68,12 +69,38 @@ TEST_F(SetUpTest, TheCharacterPicksItsOwnUpgradeLevel) {
   store->setIntegerForKey("SquirrelLevel", 2);
   store->setIntegerForKey("ElephantLevel", 5);
   store->setIntegerForKey("LionLevel", 7);
-  const std::pair<int, int> cases[] = {{1, 2}, {2, 5}, {3, 7}, {4, 7}, {0, 7}};
-  for (const auto& [character, level] : cases) {
-    store->setIntegerForKey("curretCharacter", character);
+  // Another number is the lion, read so before any sum is made with it.
+  struct Case {
+    int stored, character, level;
+  };
+  const Case cases[] = {{1, 1, 2}, {2, 2, 5}, {3, 3, 7}, {4, 3, 7}, {0, 3, 7}, {INT_MAX, 3, 7}};
+  for (const auto& c : cases) {
+    store->setIntegerForKey("curretCharacter", c.stored);
     GameScene* s = start();
-    EXPECT_EQ(s->character, character);
-    EXPECT_EQ(s->characterLevel, level) << character;
+    EXPECT_EQ(s->character, c.character) << c.stored;
+    EXPECT_EQ(s->characterLevel, c.level) << c.stored;
+  }
+}
+
+// A save holding numbers no game wrote: the battle plays the nearest map and
+// level, and its waves and volleys (sums of them) run without overflow.
+TEST_F(SetUpTest, OutOfRangeMapAndLevelsAreReadAsTheNearestBeforeAnySum) {
+  auto* store = eng::SettingsStore::getInstance();
+  struct Case {
+    int map, level;
+    int mapRead, levelRead;
+  };
+  const Case cases[] = {{INT_MAX, INT_MAX, 10, 7}, {INT_MIN, INT_MIN, 1, 1}, {11, 8, 10, 7}};
+  for (const auto& c : cases) {
+    store->setIntegerForKey("game_level", c.map);
+    store->setIntegerForKey("curretCharacter", 1);
+    store->setIntegerForKey("SquirrelLevel", c.level);
+    GameScene* s = start();
+    EXPECT_EQ(s->gameLevel, c.mapRead) << c.map;
+    EXPECT_EQ(s->characterLevel, c.levelRead) << c.level;
+    s->ScheduleBulletPlayer(0);
+    s->ScheduleMonster(0);
+    frames(30);
   }
 }
 

@@ -17,6 +17,16 @@ using eng::Vec2;
 
 class KeyboardTest : public BattleTest {
  protected:
+  void SetUp() override {
+    BattleTest::SetUp();
+    // The pause panel and the buy-item box at their own sizes.
+    picture("nenden.png", 480, 800);
+    picture("choitiep.png", 250, 80);
+    picture("menu.png", 190, 76);
+    picture("nen_buyItems.png", 400, 300);
+    picture("btnmua.png", 160, 80);
+    picture("dong.png", 56, 56);
+  }
   void hold(KeyCode code, bool down) { eng::Director::getInstance()->queueKey(code, down); }
   void stick(float x, float y) {
     eng::Director::getInstance()->queueAxis(eng::PadAxis::LEFT_X, x);
@@ -113,6 +123,73 @@ TEST_F(KeyboardTest, KeysAndPadButtonsPressTheSpecials) {
     frames(1);
     EXPECT_EQ(eng::SettingsStore::getInstance()->getIntegerForKey(c.counter, 0), 2)
         << static_cast<int>(c.key);
+  }
+}
+
+// In play no button has the keys' focus, so the pad's A is the bomb and the
+// arrows fly the pilot; a panel takes the focus while it shows (the pad's A
+// then presses its button, not the bomb), and the keys fly the pilot again
+// once it closes.
+TEST_F(KeyboardTest, APanelTakesTheKeysWhileItShows) {
+  eng::SettingsStore::getInstance()->setIntegerForKey("numberOfItemLeft", 3);
+  GameScene* s = startQuiet(Vec2(240, 400));
+  auto tapKey = [this](KeyCode k) {
+    hold(k, true);
+    frames(1);
+    hold(k, false);
+    frames(1);
+  };
+  EXPECT_EQ(s->getFocusedNode(), nullptr);
+  for (ButtonSprite* hud : {s->pauseButton, s->bombButton, s->laserButton})
+    EXPECT_FALSE(hud->isFocusable());
+
+  tapKey(KeyCode::KEY_P);
+  EXPECT_TRUE(s->pausePanel->isVisible());
+  EXPECT_EQ(s->getFocusedNode(), s->continueButton);
+  tapKey(KeyCode::KEY_DOWN_ARROW);
+  EXPECT_EQ(s->getFocusedNode(), s->pauseMenuButton);
+  tapKey(KeyCode::KEY_PAD_DPAD_UP);
+  EXPECT_EQ(s->getFocusedNode(), s->continueButton);
+  tapKey(KeyCode::KEY_PAD_A);
+  EXPECT_FALSE(s->pausePanel->isVisible());
+  EXPECT_EQ(Settings::numberOfItemLeft.get(), 3) << "no bomb while the panel had the keys";
+  EXPECT_EQ(s->getFocusedNode(), nullptr);
+  EXPECT_FLOAT_EQ(s->player->getPositionX(), 240);
+  hold(KeyCode::KEY_LEFT_ARROW, true);
+  frames(5);
+  hold(KeyCode::KEY_LEFT_ARROW, false);
+  EXPECT_LT(s->player->getPositionX(), 240);
+  frames(15);
+  tapKey(KeyCode::KEY_PAD_A);
+  EXPECT_EQ(Settings::numberOfItemLeft.get(), 2);
+}
+
+// The buy-item box opens on the row of the special that ran out, and keeps the
+// keys when the back key resumes the battle under it.
+TEST_F(KeyboardTest, TheBuyBoxOpensOnTheRowOfTheSpecialThatRanOut) {
+  for (const char* counter : {"numberOfItemLeft", "numberOfItemRight"}) {
+    eng::SettingsStore::getInstance()->setIntegerForKey("numberOfItemLeft", 0);
+    eng::SettingsStore::getInstance()->setIntegerForKey("numberOfItemRight", 0);
+    GameScene* s = startQuiet(Vec2(240, 400));
+    const bool bomb = std::string(counter) == "numberOfItemLeft";
+    (bomb ? s->bombButton : s->laserButton)->press();
+    frames(1);
+    ASSERT_TRUE(s->buyItemBox->isVisible());
+    const eng::Node* row = s->getFocusedNode();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getName(), bomb ? "buyBombButton" : "buyLaserButton");
+    hold(KeyCode::KEY_BACK, true);
+    frames(1);
+    hold(KeyCode::KEY_BACK, false);
+    frames(1);
+    EXPECT_FALSE(s->dimOverlay->isVisible());
+    EXPECT_EQ(s->getFocusedNode(), row);
+    hold(KeyCode::KEY_UP_ARROW, true);
+    frames(5);
+    hold(KeyCode::KEY_UP_ARROW, false);
+    frames(1);
+    EXPECT_FLOAT_EQ(s->player->getPositionY(), 400) << "the keys are the box's";
+    EXPECT_NE(s->getFocusedNode(), row);
   }
 }
 

@@ -273,6 +273,37 @@ TEST_F(CharacterSceneTest, BrowsingWrapsAroundAndStoresTheChoice) {
   }
 }
 
+// The keys: the play button first; left and right browse the pilots as the
+// arrows' buttons do wherever the focus is, up and down go through the rest.
+// A locked pilot hides the upgrade button, and a focus on it goes back to play.
+TEST_F(CharacterSceneTest, KeysStartOnPlayAndLeftAndRightBrowseThePilots) {
+  auto* scene = run();
+  auto focus = [scene] {
+    const eng::Node* f = scene->getFocusedNode();
+    return f ? f->getName() : "none";
+  };
+  EXPECT_EQ(focus(), "playButton");
+  key(eng::KeyCode::KEY_UP_ARROW);
+  EXPECT_EQ(focus(), "upgradeButton");
+  key(eng::KeyCode::KEY_PAD_DPAD_UP);
+  EXPECT_EQ(focus(), "topUpButton");
+  key(eng::KeyCode::KEY_S);
+  EXPECT_EQ(focus(), "upgradeButton");
+
+  const int clicksBefore = clicks();
+  key(eng::KeyCode::KEY_RIGHT_ARROW);
+  EXPECT_EQ(scene->getShownCharacter(), 2);
+  EXPECT_EQ(clicks(), clicksBefore + 1) << "pressed as a tap";
+  EXPECT_EQ(focus(), "playButton") << "the elephant is locked: no upgrade button";
+  frames(12);
+  key(eng::KeyCode::KEY_PAD_DPAD_LEFT);
+  frames(12);
+  key(eng::KeyCode::KEY_A);
+  EXPECT_EQ(scene->getShownCharacter(), 3);
+  EXPECT_EQ(Settings::curretCharacter.get(), 3);
+  EXPECT_EQ(focus(), "playButton");
+}
+
 TEST_F(CharacterSceneTest, UpgradesCostFiveHundredPerLevelPlusTwoThousand) {
   struct Case {
     int level;
@@ -297,7 +328,10 @@ TEST_F(CharacterSceneTest, UpgradesCostFiveHundredPerLevelPlusTwoThousand) {
     Settings::userCoint.set(c.balance);
     Settings::soundPermiss.set(c.sound);
     auto* scene = run();
+    const uint64_t commits = eng::SettingsStore::getInstance()->commitCount();
     press(scene, "upgradeButton");
+    // The level and the coins paid for it in one commit.
+    EXPECT_EQ(eng::SettingsStore::getInstance()->commitCount() - commits, c.topUp ? 0u : 1u);
     EXPECT_EQ(Settings::squirrelLevel.get(), c.levelAfter);
     EXPECT_EQ(Settings::userCoint.get(), c.balanceAfter);
     EXPECT_EQ(scene->getBalance(), c.balanceAfter);
@@ -347,7 +381,9 @@ TEST_F(CharacterSceneTest, BuyingALockedCharacterNeedsItsFullPrice) {
     while (scene->getShownCharacter() != c.character) scene->btnNextClicked();
     const Settings::BoolKey& lock =
         c.character == 2 ? Settings::elephantLocked : Settings::lionLocked;
+    const uint64_t commits = eng::SettingsStore::getInstance()->commitCount();
     press(scene, "playButton");
+    EXPECT_EQ(eng::SettingsStore::getInstance()->commitCount() - commits, c.bought ? 1u : 0u);
     EXPECT_EQ(lock.get(), !c.bought);
     EXPECT_TRUE(scenes.built().empty()) << "the scene stays";
     if (c.bought) {

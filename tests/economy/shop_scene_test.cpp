@@ -99,13 +99,16 @@ TEST_F(ShopSceneTest, APackIsPaidFromTheStoredBalanceOrTheHostIsAsked) {
     Settings::numberOfItemLeft.set(2);
     Settings::numberOfItemRight.set(2);
     auto* scene = run();
+    const uint64_t commits = eng::SettingsStore::getInstance()->commitCount();
     buy(scene, c.tag);
+    bool bought = c.balanceAfter != c.balance;
+    // The coins and both charges in one commit.
+    EXPECT_EQ(eng::SettingsStore::getInstance()->commitCount() - commits, bought ? 1u : 0u);
     EXPECT_EQ(Settings::userCoint.get(), c.balanceAfter);
     EXPECT_EQ(Settings::numberOfItemLeft.get(), c.bombs);
     EXPECT_EQ(Settings::numberOfItemRight.get(), c.lasers);
     EXPECT_EQ(text(scene, "lastBombsLabel"), c.bombsLabel);
     EXPECT_EQ(text(scene, "lastLasersLabel"), c.lasersLabel);
-    bool bought = c.balanceAfter != c.balance;
     EXPECT_EQ(hostCalls(), bought ? Json::array() : Json::array({kTopUp}));
   }
 }

@@ -35,11 +35,14 @@ class BossDefeatTest : public enemytest::BattleTest {
     shot->setPosition(100, 300);
     scene->addChild(shot, 0);
     scene->enemyBullets.push_back(shot);
+    const uint64_t before = eng::SettingsStore::getInstance()->commitCount();
     scene->handlewhenBossDied();
+    commits = eng::SettingsStore::getInstance()->commitCount() - before;
   }
 
   int endings = 0;
   Bullet* shot = nullptr;
+  uint64_t commits = 0;  // made by the boss's death
 };
 
 TEST_F(BossDefeatTest, WinningAMapBanksCoinsOpensTheNextAndShowsThePanelLater) {
@@ -49,6 +52,7 @@ TEST_F(BossDefeatTest, WinningAMapBanksCoinsOpensTheNextAndShowsThePanelLater) {
   EXPECT_EQ(Settings::gameLevel.get(), 4);
   EXPECT_TRUE(Settings::mapUnlocked(4).get());
   EXPECT_FALSE(Settings::mapUnlocked(5).get());
+  EXPECT_EQ(commits, 1u) << "the coins, the next map and its unlock in one commit";
   EXPECT_TRUE(scene->bossDefeated);
   EXPECT_EQ(scene->victoryCoinLabel->getString(), "17");
   // Forgotten, not removed.
@@ -99,7 +103,9 @@ TEST_F(BossDefeatTest, WithoutSoundThePanelStillPops) {
 TEST_F(BossDefeatTest, WinningTheLastMapLeadsToTheEnding) {
   winMap(10, "987");
   EXPECT_EQ(Settings::userCoint.get(), 987);
-  EXPECT_EQ(Settings::gameLevel.get(), 11);
+  // Stored as 11, which reads as the last map.
+  EXPECT_EQ(eng::SettingsStore::getInstance()->getIntegerForKey("game_level", 0), 11);
+  EXPECT_EQ(Settings::gameLevel.get(), 10);
   EXPECT_TRUE(Settings::mapUnlocked(11).get());
   seconds(4.9);
   EXPECT_EQ(endings, 0);

@@ -4,12 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "draw_test_util.h"
 #include "engine/action.h"
 #include "engine/scheduler.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
 #include "engine_fixture.h"
 
 using namespace eng;
@@ -31,7 +36,7 @@ TEST_F(DirectorTest, SceneDefaults) {
   EXPECT_FALSE(s->isTransition());
   nlohmann::ordered_json fields = nlohmann::ordered_json::object();
   s->inspectFields(fields);
-  EXPECT_TRUE(fields.empty());
+  EXPECT_EQ(fields.dump(), R"({"focus":null})");
   EXPECT_EQ(director()->getVisibleSize(), Size(480, 800));
 
   // The size is the game's, not the engine's.
@@ -237,6 +242,12 @@ TEST_F(DirectorTest, TellsWhenAStepCouldHaveChangedTheFrame) {
        15},
       {"a timer every 0.25 s", [&] { sprite->schedule([](float) {}, 0.25f, "quarter"); }, 30, 2},
       {"a per-frame update", [&] { scene_->scheduleUpdate(); }, 10, 10},
+      {"a check that changes something every third frame",
+       [&] {
+         auto n = std::make_shared<int>(0);
+         sprite->scheduleCheck([n] { return ++*n % 3 == 0; }, "look");
+       },
+       9, 3},
       {"a touch", [&] { director()->queueTouch(TouchPhase::Began, 0, Vec2(1, 1)); }, 10, 1},
       {"a key", [&] { director()->queueKey(KeyCode::KEY_BACK, false); }, 10, 1},
       {"work from another thread",
@@ -256,4 +267,37 @@ TEST_F(DirectorTest, TellsWhenAStepCouldHaveChangedTheFrame) {
   director()->markFrameChanged();
   EXPECT_TRUE(director()->takeFrameChanged());
   EXPECT_FALSE(director()->takeFrameChanged());
+}
+
+// When a scene has gone, the pictures only it showed leave the texture
+// cache; those the next scene shows stay, also through a fade, while both
+// scenes are on screen.
+TEST_F(DirectorTest, PicturesOnlyTheSceneThatWentShowedLeaveTheCache) {
+  drawtest::ScratchDir dir;
+  for (const char* name : {"old.png", "both.png", "new.png", "fade.png"})
+    dir.writePng(name, 2, 2, 0xFF0000FF);
+  TextureCache* cache = TextureCache::getInstance();
+  auto showing = [](std::initializer_list<const char*> names) {
+    Scene* s = Scene::create();
+    for (const char* n : names) s->addChild(Sprite::create(n));
+    return s;
+  };
+  auto cached = [&](const char* name) { return cache->getTextureForKey(name) != nullptr; };
+
+  director()->replaceScene(showing({"old.png", "both.png"}));
+  frames(1);
+  director()->replaceScene(showing({"both.png", "new.png"}));
+  frames(1);
+  EXPECT_FALSE(cached("old.png"));
+  EXPECT_TRUE(cached("both.png"));
+  EXPECT_TRUE(cached("new.png"));
+
+  director()->replaceScene(TransitionFade::create(0.5f, showing({"fade.png"})));
+  frames(10);
+  EXPECT_TRUE(cached("new.png"));  // still fading out
+  EXPECT_TRUE(cached("fade.png"));
+  frames(30);
+  EXPECT_FALSE(cached("new.png"));
+  EXPECT_FALSE(cached("both.png"));
+  EXPECT_TRUE(cached("fade.png"));
 }

@@ -149,6 +149,34 @@ TEST_F(EventTest, KeyboardPressAndRelease) {
   EXPECT_EQ(keys, (std::vector<std::string>{"down 6", "up 6", "up 1000"}));
 }
 
+// A key handler in front may keep a key for itself; the next key reaches
+// everyone again, and touches are never kept.
+TEST_F(EventTest, AKeyStoppedInFrontGoesNoFurther) {
+  Node* behind = addNode(0);
+  Node* front = addNode(1);
+  std::vector<std::string> heard;
+  auto listen = [&](Node* n, const std::string& name, bool keeps) {
+    auto* k = EventListenerKeyboard::create();
+    k->onKeyPressed = [&heard, name, keeps](KeyCode c, Event* e) {
+      heard.push_back(name + " " + std::to_string(int(c)));
+      if (keeps && c == KeyCode::KEY_ENTER) e->stopPropagation();
+    };
+    events()->addEventListenerWithSceneGraphPriority(k, n);
+  };
+  listen(behind, "behind", false);
+  listen(front, "front", true);
+  logTouches(behind, "behind");
+  director()->queueKey(KeyCode::KEY_ENTER, true);
+  director()->queueKey(KeyCode::KEY_SPACE, true);
+  director()->queueTouch(TouchPhase::Began, 0, Vec2(1, 1));
+  frames(1);
+  const std::string enter = std::to_string(int(KeyCode::KEY_ENTER)),
+                    space = std::to_string(int(KeyCode::KEY_SPACE));
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"front " + enter, "front " + space, "behind " + space}));
+  EXPECT_EQ(log, (std::vector<std::string>{"behind began"}));
+}
+
 // Held keys and sticks follow the delivered input, also while the loop is
 // stopped (a key let go in the background must not stay down).
 TEST_F(EventTest, HeldKeysAndSticksFollowTheInputEvenWhileStopped) {

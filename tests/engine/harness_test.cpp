@@ -488,3 +488,63 @@ TEST(Runner, HeadlessScriptRunsAndSettingsPersistBetweenRuns) {
   EXPECT_EQ(third.code, 3);
   EXPECT_EQ(third.err, "script:2: unknown command fly\n");
 }
+
+// A replay holding a line no recording writes is refused, with its line, before
+// its first frame: the screenshot in it never writes its file.
+TEST(Runner, AReplayHoldingMoreThanARecordingIsRefusedBeforeItsFirstFrame) {
+  TempDir dir;
+  const std::string victim = dir.path() + "/victim.txt";
+  const std::string replay = dir.path() + "/bad.replay";
+  std::ofstream(replay) << "replay 1 pelvaro 9.9.9 start TestCardScene:1\n"
+                        << "set int \"userCoint\" 5\nframes 3\nscreenshot " << victim
+                        << "\nframes 1\nend\n";
+  RunResult r = runMain({"--replay", replay, "--assets", kCardAssets});
+  EXPECT_EQ(r.code, eng::Harness::kBadReplay);
+  EXPECT_EQ(r.err, "pelvaro: " + replay +
+                       " is no replay pelvaro can play: line 4: \"screenshot\" is not a line a "
+                       "recording writes\n");
+  EXPECT_FALSE(fs::exists(victim));
+  EXPECT_EQ(r.out, "");
+}
+
+// Triggers run from 0 to 1, sticks from -1 to 1: each end is taken, a step
+// past it refused with the range named.
+TEST_F(HarnessTest, PadAxesTakeTheirOwnRange) {
+  struct Case {
+    const char* line;
+    const char* error;  // empty: taken (and then only the missing pad is refused)
+  };
+  const Case cases[] = {
+      {"pad axis lefttrigger -1", "from 0 to 1 for a trigger"},
+      {"pad axis righttrigger -0.01", "from 0 to 1 for a trigger"},
+      {"pad axis righttrigger 1.01", "from 0 to 1 for a trigger"},
+      {"pad axis leftx 1.01", "from -1 to 1"},
+      {"pad axis lefty -1.01", "from -1 to 1"},
+      {"pad axis lefttrigger 0", ""},
+      {"pad axis righttrigger 1", ""},
+      {"pad axis leftx -1", ""},
+      {"pad axis righty 1", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(std::string(c.line) + "\n"), eng::Harness::kScriptError) << c.line;
+    const std::string want = *c.error ? c.error : "this run has no gamepad input";
+    EXPECT_NE(err_.find(want), std::string::npos) << c.line << " -> " << err_;
+  }
+}
+
+// A command's frame count is taken up to its limit and refused one past it.
+TEST_F(HarnessTest, FrameLimitsHoldAtExactlyTheirValue) {
+  struct Case {
+    const char* line;
+    int code;
+  };
+  const Case cases[] = {
+      {"frames 60", 0}, {"frames 61", 3}, {"wait 1", 0}, {"wait 1.0083", 0}, {"wait 1.0084", 3}};
+  for (const Case& c : cases) {
+    std::istringstream in(std::string(c.line) + "\n");
+    std::ostringstream out, err;
+    eng::Harness h(hooks_.host, out, err);
+    h.setFrameLimit(60);
+    EXPECT_EQ(h.run(in), c.code) << c.line << ": " << err.str();
+  }
+}

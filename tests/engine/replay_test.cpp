@@ -1,6 +1,7 @@
 // Replays: the reader of replay files, the digest of the state, the recorder's
 // placing of input between frames, and the director's input source.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "engine/harness/replay.h"
 #include "engine/sdl/sdl_input.h"
 #include "engine/settings_store.h"
+#include "engine/window_place.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -79,6 +81,138 @@ TEST(ReplayScan, RefusesWhatIsNoWholeReplay) {
   // Blank lines and comments may follow the end.
   const std::string tail = good + "\n# played by hand\n";
   EXPECT_TRUE(scanReplay(tail.data(), tail.size()).ok);
+}
+
+// A replay comes from elsewhere: it may hold only what a recording writes, and
+// anything else is refused with its line number before a frame is played.
+TEST(ReplayScan, HoldsOnlyWhatARecordingWrites) {
+  const std::string head =
+      "replay 1 pelvaro 0.1.0\nset int \"userCoint\" 500\ndigest names scene\nframes 2\n";
+  // Every kind of line a recording writes, with the values at the ends of their ranges.
+  const char* const written[] = {
+      "set string \"game_type\" \"Story Line # not a comment\"",
+      "set bool \"soundPermiss\" false",
+      "set int k -2147483648",
+      "seed -5",
+      "touch down 240 130",
+      "touch move 1.5e2 -0.25",
+      "touch up 0 800",
+      "key back",
+      "key other",
+      "key down Left Alt",
+      "key up b",
+      "pad down start",
+      "pad up dpleft",
+      "pad axis leftx -1",
+      "pad axis lefty 0.6103702187538147",
+      "pad axis lefttrigger 0",
+      "pad axis righttrigger 1",
+      "purchase 0 3000",
+      "purchase -2147483648 2147483647",
+      "background",
+      "foreground",
+      "digest names scene frame fields.x",
+      "digest 2 0123456789abcdef 00ff",
+      "frames 5184000",
+      "# a comment",
+      "",
+  };
+  for (const char* line : written) {
+    const std::string text = head + line + "\nend\n";
+    const ReplayScan scan = scanReplay(text.data(), text.size());
+    EXPECT_TRUE(scan.ok) << line << ": " << scan.error;
+  }
+  struct Refused {
+    const char* line;
+    const char* error;
+  };
+  const Refused refused[] = {
+      {"screenshot victim.txt", "\"screenshot\" is not a line a recording writes"},
+      {"dump", "\"dump\" is not"},
+      {"settings", "\"settings\" is not"},
+      {"host", "\"host\" is not"},
+      {"audio", "\"audio\" is not"},
+      {"window focus lost", "\"window\" is not"},
+      {"press playButton", "\"press\" is not"},
+      {"tap 240 130", "\"tap\" is not"},
+      {"wait 1", "\"wait\" is not"},
+      {"autopilot on", "\"autopilot\" is not"},
+      {"quit", "\"quit\" is not"},
+      {"replay 1 pelvaro 0.1.0", "\"replay\" is not"},
+      {"frames 5184001", "more than a day of game time"},
+      {"touch down 1 nan", "usage: touch"},
+      {"touch down 1 1e39", "usage: touch"},
+      {"key sideways", "usage: key"},
+      {"pad axis lefttrigger -1", "a trigger 0 to 1"},
+      {"pad axis leftx 1.5", "usage: pad"},
+      {"purchase 1", "usage: purchase"},
+      {"set int k 1.5", "set int"},
+      {"set float k 1", "usage: set"},
+      {"background now", "usage: background"},
+      {"set string k \"open", "unterminated quoted string"},
+  };
+  for (const Refused& r : refused) {
+    const std::string text = head + r.line + "\nend\n";
+    const ReplayScan scan = scanReplay(text.data(), text.size());
+    EXPECT_FALSE(scan.ok) << r.line;
+    EXPECT_EQ(scan.error.rfind("line 5: ", 0), 0u) << r.line << ": " << scan.error;
+    EXPECT_NE(scan.error.find(r.error), std::string::npos) << r.line << ": " << scan.error;
+  }
+}
+
+// Only a regular file is read, and one larger than a day of play is refused
+// before it is read; neither a pipe nor a device is waited on.
+TEST(ReplayFile, ReadsOnlyARegularFileOfAtMostTheLimit) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pelvaro-replay-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string good = kGood;
+  std::ofstream(dir / "good.replay", std::ios::binary) << good;
+  std::ofstream(dir / "junk.replay", std::ios::binary) << "wait 5\n";
+  // Sparse: a gigabyte on the file system's word, nothing on the disk.
+  std::ofstream(dir / "huge.replay").close();
+  std::filesystem::resize_file(dir / "huge.replay", 1ull << 30);
+  ASSERT_EQ(mkfifo((dir / "pipe.replay").c_str(), 0600), 0);
+  // Zeros without a line end: refused once a line is too long, not read on.
+  std::ofstream(dir / "zeros.replay").close();
+  std::filesystem::resize_file(dir / "zeros.replay", 100u << 20);
+
+  struct Case {
+    std::string path;
+    size_t limit;
+    ReplayRead result;
+    const char* error;
+  };
+  const Case cases[] = {
+      {(dir / "good.replay").string(), kMaxReplayBytes, ReplayRead::Ok, ""},
+      {(dir / "good.replay").string(), good.size(), ReplayRead::Ok, ""},
+      {(dir / "good.replay").string(), good.size() - 1, ReplayRead::NotAReplay, "larger than"},
+      {(dir / "huge.replay").string(), kMaxReplayBytes, ReplayRead::NotAReplay,
+       "larger than 512 MiB"},
+      {(dir / "junk.replay").string(), kMaxReplayBytes, ReplayRead::NotAReplay,
+       "line 1: its first line is not a replay header"},
+      {(dir / "zeros.replay").string(), kMaxReplayBytes, ReplayRead::NotAReplay,
+       "line 1: longer than"},
+      {(dir / "pipe.replay").string(), kMaxReplayBytes, ReplayRead::CannotRead,
+       "is not a regular file"},
+      {"/dev/zero", kMaxReplayBytes, ReplayRead::CannotRead, "is not a regular file"},
+      {dir.string(), kMaxReplayBytes, ReplayRead::CannotRead, "is a folder"},
+      {(dir / "missing.replay").string(), kMaxReplayBytes, ReplayRead::CannotRead, "No such file"},
+  };
+  for (const Case& c : cases) {
+    ReplayFile file;
+    std::string error;
+    EXPECT_EQ(readReplayFile(c.path, file, error, c.limit), c.result) << c.path << ": " << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.path << ": " << error;
+    if (c.result == ReplayRead::Ok) {
+      EXPECT_EQ(file.text, good);
+      EXPECT_EQ(file.scan.frames, 13u);
+    } else {
+      EXPECT_EQ(file.text, "") << c.path;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ReplayHeader, WritesWhatItReads) {
@@ -323,6 +457,40 @@ TEST_F(RecorderTest, DigestNamesComeBackWhole) {
   std::ifstream in(file);
   EXPECT_EQ(harness.run(in), Harness::kReplayDiffers) << err.str();
   EXPECT_NE(err.str().find("frame 0: settings.two words differs"), std::string::npos) << err.str();
+  std::filesystem::remove(file);
+}
+
+// The window's place is the desktop's: a recording leaves it out of its
+// header and its digests, so a window moved while recording (or a playback
+// with none) plays back the same.
+TEST_F(RecorderTest, TheWindowsPlaceIsNoPartOfTheRun) {
+  saveWindowPlace({{10, 20, 300, 500}, false});
+  const std::string file = path();
+  {
+    Recorder rec;
+    std::string error;
+    ASSERT_TRUE(rec.open(file, testHeader(), SettingsStore::getInstance()->all(), error)) << error;
+    rec.attach();
+    frames(1);
+    saveWindowPlace({{400, 20, 582, 970}, true});
+    frames(1);
+    bool ok = false;
+    rec.finish(ok);
+    ASSERT_TRUE(ok);
+  }
+  std::ifstream text(file);
+  const std::string all((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all.find("window"), std::string::npos) << all;
+
+  director()->reset();
+  director()->runWithScene(Scene::create());
+  SettingsStore::getInstance()->close();
+  HostHooks host;
+  std::ostringstream out, err;
+  Harness harness(host, out, err);
+  harness.setReplay(true);
+  std::ifstream in(file);
+  EXPECT_EQ(harness.run(in), 0) << err.str();
   std::filesystem::remove(file);
 }
 

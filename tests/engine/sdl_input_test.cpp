@@ -61,6 +61,7 @@ TEST(SdlKeyCodes, KeysAndButtonsMapToTheGamesCodes) {
       {SDLK_F12, KeyCode::KEY_F12},
       {SDLK_ESCAPE, KeyCode::KEY_BACK},
       {SDLK_AC_BACK, KeyCode::KEY_BACK},
+      {SDLK_BACKSPACE, KeyCode::KEY_BACK},
       {SDLK_LEFT, KeyCode::KEY_LEFT_ARROW},
       {SDLK_DOWN, KeyCode::KEY_DOWN_ARROW},
       {SDLK_KP_ENTER, KeyCode::KEY_ENTER},

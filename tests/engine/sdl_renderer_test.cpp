@@ -215,5 +215,116 @@ TEST_F(SdlRendererTest, RenderTexturesAndBarsTurnToo) {
   }
 }
 
+// A picture of one colour, 0xRRGGBBAA, in the surface format textures hold.
+std::shared_ptr<Texture> plain(int w, int h, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, a));
+  return std::make_shared<Texture>(SurfacePtr(s), "plain");
+}
+
+// Opaque pictures go without blending, which must not show: a fading opaque
+// picture still lets what is below through, and a see-through one still
+// does at full opacity.
+TEST_F(SdlRendererTest, OpaquePicturesAtFullOpacityAloneSkipTheBlend) {
+  struct Case {
+    const char* what;
+    Uint8 alpha;      // of every pixel of the picture
+    uint8_t opacity;  // of the sprite
+    uint32_t want;    // over the blue below
+  };
+  const Case cases[] = {
+      {"opaque", 255, 255, 0xFF0000FF},
+      {"opaque, fading", 255, 128, 0x80007FFF},
+      {"see-through", 128, 255, 0x80007FFF},
+      {"clear", 0, 255, 0x0000FFFF},
+  };
+  for (auto& t : targets()) {
+    for (const Case& c : cases) {
+      auto pic = plain(16, 16, 255, 0, 0, c.alpha);
+      EXPECT_EQ(pic->isOpaque(), c.alpha == 255) << c.what;
+      RefPtr<Sprite> sp(Sprite::createWithTexture(pic));
+      sp->setPosition(kSide / 2, kSide / 2);
+      sp->setOpacity(c.opacity);
+      t.renderer->clear(Color4B(0, 0, 255, 255));
+      sp->visit(*t.renderer, Affine::identity(), 255);
+      std::vector<uint32_t> px;
+      int w = 0, h = 0;
+      ASSERT_TRUE(t.renderer->readPixels(px, w, h));
+      EXPECT_TRUE(near(at(px, kSide, kSide / 2, kSide / 2), c.want, 3))
+          << t.name << ", " << c.what << ": " << std::hex << at(px, kSide, kSide / 2, kSide / 2);
+    }
+  }
+}
+
+// The pixels sent are counted inside the target, and a quad wholly outside
+// it is not sent at all.
+TEST_F(SdlRendererTest, CountsThePixelsSentInsideTheTarget) {
+  struct Case {
+    const char* what;
+    Vec2 at;
+    float scale, rotation;
+    double pixels;
+    int drawCalls;
+  };
+  const Case cases[] = {
+      {"inside", Vec2(32, 32), 1, 0, 32 * 16, 1},
+      {"half over the left edge", Vec2(0, 32), 1, 0, 16 * 16, 1},
+      {"in the corner", Vec2(0, 0), 1, 0, 16 * 8, 1},
+      {"twice the size", Vec2(32, 32), 2, 0, 64 * 32, 1},
+      {"turned a quarter", Vec2(32, 32), 1, 90, 32 * 16, 1},
+      {"turned, in the corner", Vec2(0, 0), 1, 90, 8 * 16, 1},
+      {"beyond the right edge", Vec2(100, 32), 1, 0, 0, 0},
+      {"below the bottom", Vec2(32, -9), 1, 0, 0, 0},
+  };
+  for (auto& t : targets()) {
+    for (const Case& c : cases) {
+      RefPtr<Sprite> sp(Sprite::createWithTexture(picture_));
+      sp->setPosition(c.at);
+      sp->setScale(c.scale);
+      sp->setRotation(c.rotation);
+      t.renderer->clear(Color4B(0, 0, 0, 255));
+      sp->visit(*t.renderer, Affine::identity(), 255);
+      t.renderer->flush();
+      EXPECT_NEAR(t.renderer->pixelsThisFrame(), c.pixels, 0.5) << t.name << ", " << c.what;
+      EXPECT_EQ(t.renderer->drawCallsThisFrame(), c.drawCalls) << t.name << ", " << c.what;
+    }
+  }
+}
+
+// Where a picture is drawn at its own size on whole pixels it is sampled
+// nearest, which looks exactly as smooth sampling does there; scaled, it is
+// still smooth where the renderer filters (the window's).
+TEST_F(SdlRendererTest, PicturesAtTheirOwnSizeKeepEveryTexelAndScaledOnesStaySmooth) {
+  for (auto& t : targets()) {
+    if (t.renderer->isSoftware()) continue;  // samples nearest throughout
+    // Own size, then scaled twice: the same texture both ways in one frame.
+    RefPtr<Sprite> own(Sprite::createWithTexture(picture_));
+    own->setPosition(16, 8);
+    RefPtr<Sprite> big(Sprite::createWithTexture(picture_));
+    big->setPosition(32, 48);
+    big->setScale(2);
+    t.renderer->clear(Color4B(0, 0, 0, 255));
+    own->visit(*t.renderer, Affine::identity(), 255);
+    big->visit(*t.renderer, Affine::identity(), 255);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(t.renderer->readPixels(px, w, h));
+    // The small one, in the bottom 16 rows: every texel exactly as it is,
+    // right up to the seams between the quarters.
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const uint32_t want = y < 8 ? (x < 16 ? kRed : kGreen) : (x < 16 ? kWhite : kBlue);
+        wrong += at(px, kSide, x, kSide - 16 + y) == want ? 0 : 1;
+      }
+    EXPECT_EQ(wrong, 0) << t.name;
+    // The big one, in the top 32 rows: across the seam between red and green
+    // (column 32) the colours are blended.
+    const uint32_t seam = at(px, kSide, 32, 8);
+    EXPECT_FALSE(near(seam, kRed, 8) || near(seam, kGreen, 8))
+        << t.name << ": " << std::hex << seam;
+  }
+}
+
 }  // namespace
 }  // namespace eng

@@ -198,6 +198,91 @@ TEST(SettingsStore, CommitsToTheLogAndOnlyWhenAValueChanges) {
   EXPECT_EQ(s.getIntegerForKey("hightScore", -1), 0);
 }
 
+// Writes in a transaction are seen at once by the store's own reads, by
+// nobody else until it ends, and then as one commit; one inside another joins
+// it; the same value again inside commits nothing.
+TEST(SettingsStore, ATransactionCommitsItsWritesAsOne) {
+  TempDir dir;
+  const std::string path = dir.file("settings.sqlite3");
+  SettingsStore s;
+  ASSERT_TRUE(s.open(path, nullptr));
+  s.setIntegerForKey("userCoint", 500);
+  s.setIntegerForKey("game_level", 3);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  auto stored = [&](const char* key) {
+    return queryOne(other, std::string("SELECT value FROM settings WHERE key = '") + key + "'");
+  };
+  const std::string before = pragma(other, "data_version");
+  const uint64_t commits = s.commitCount();
+  {
+    SettingsStore::Transaction win(&s);
+    s.setIntegerForKey("userCoint", 620);
+    {
+      SettingsStore::Transaction inner(&s);
+      s.setIntegerForKey("game_level", 4);
+      EXPECT_TRUE(inner.commit());
+    }
+    s.setBoolForKey("map4UnLocked", true);
+    EXPECT_EQ(s.getIntegerForKey("userCoint", 0), 620);
+    EXPECT_EQ(s.getIntegerForKey("game_level", 0), 4);
+    EXPECT_EQ(stored("userCoint"), "500") << "seen before the end";
+    EXPECT_EQ(stored("game_level"), "3") << "the inner one committed on its own";
+    EXPECT_EQ(stored("map4UnLocked"), "");
+  }
+  EXPECT_EQ(stored("userCoint"), "620");
+  EXPECT_EQ(stored("game_level"), "4");
+  EXPECT_EQ(stored("map4UnLocked"), "1");
+  EXPECT_NE(pragma(other, "data_version"), before);
+  EXPECT_EQ(s.commitCount(), commits + 1);
+
+  const std::string after = pragma(other, "data_version");
+  {
+    SettingsStore::Transaction again(&s);
+    s.setIntegerForKey("userCoint", 620);
+    s.setBoolForKey("map4UnLocked", true);
+  }
+  EXPECT_EQ(pragma(other, "data_version"), after) << "the same values committed something";
+  EXPECT_EQ(s.commitCount(), commits + 1);
+  sqlite3_close(other);
+
+  s.close();
+  ASSERT_TRUE(s.open(path, nullptr));
+  EXPECT_EQ(s.getIntegerForKey("userCoint", 0), 620);
+  EXPECT_TRUE(s.getBoolForKey("map4UnLocked", false));
+}
+
+// The store kept in memory counts a transaction as one commit too; one that
+// outlives the store's connection commits nothing onto the next one.
+TEST(SettingsStore, ATransactionInMemoryOrAcrossACloseIsHarmless) {
+  SettingsStore s;
+  {
+    SettingsStore::Transaction tx(&s);
+    s.setIntegerForKey("userCoint", 1);
+    s.setIntegerForKey("numberOfItemLeft", 3);
+    EXPECT_TRUE(tx.commit());
+    EXPECT_TRUE(tx.commit()) << "a second commit does nothing";
+  }
+  EXPECT_EQ(s.commitCount(), 1u);
+  EXPECT_EQ(s.getIntegerForKey("numberOfItemLeft", 0), 3);
+
+  TempDir dir;
+  const std::string path = dir.file("settings.sqlite3");
+  ASSERT_TRUE(s.open(path, nullptr));
+  {
+    SettingsStore::Transaction stale(&s);
+    s.setIntegerForKey("userCoint", 7);
+    ASSERT_TRUE(s.open(path, nullptr));
+    s.setIntegerForKey("userCoint", 8);  // a plain write of the new connection
+    EXPECT_FALSE(stale.commit());
+  }
+  s.setIntegerForKey("game_level", 2);
+  s.close();
+  ASSERT_TRUE(s.open(path, nullptr));
+  EXPECT_EQ(s.getIntegerForKey("userCoint", 0), 8);
+  EXPECT_EQ(s.getIntegerForKey("game_level", 0), 2);
+}
+
 // A write the file refused (another program held it) is tried again when the
 // same value comes again, instead of being taken for already stored.
 TEST(SettingsStore, AValueThatNeverReachedTheFileIsWrittenAgain) {

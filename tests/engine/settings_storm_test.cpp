@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/settings_store.h"
 
@@ -29,8 +30,34 @@ namespace {
 
 constexpr int kAckFd = 3;
 
-// What iteration i of the writer stores: an integer under one of seven keys,
-// and on every third a string of a length that varies, so pages split and fill.
+// What iteration i of the writer stores. Most iterations are one of the game's
+// changes of several keys at once, each in one transaction: the coins it cost
+// or brought under "userCoint" (shared, as in the game) and what they bought,
+// every integer holding i and a flag that flips from one such change to the
+// next. The others store an integer under one of seven keys and on every
+// third a string of a length that varies, so pages split and fill.
+struct Group {
+  const char* what;
+  std::vector<std::string> ints;
+  std::string flag;  // empty for none
+};
+const std::vector<Group>& groups() {
+  static const std::vector<Group> g = {
+      {"a win", {"userCoint", "game_level"}, "map2UnLocked"},
+      {"a character bought", {"userCoint"}, "elephantLocked"},
+      {"a pack bought", {"userCoint", "numberOfItemLeft", "numberOfItemRight"}, ""},
+      {"an upgrade", {"userCoint", "SquirrelLevel"}, ""},
+  };
+  return g;
+}
+// The group iteration i writes, or null for a plain one.
+const Group* groupOf(int64_t i) {
+  const int64_t n = static_cast<int64_t>(groups().size()) + 1;
+  const int64_t k = i % n;
+  return k == 0 ? nullptr : &groups()[static_cast<size_t>(k - 1)];
+}
+bool flagOf(int64_t i) { return (i / 5) % 2 == 0; }
+
 std::string intKey(int64_t i) { return "k" + std::to_string(i % 7); }
 bool writesString(int64_t i) { return i % 3 == 0; }
 std::string stringKey(int64_t i) { return "s" + std::to_string(i % 5); }
@@ -45,6 +72,17 @@ int64_t iterationOf(const std::string& value) {
   return stringValue(i) == value ? i : -1;
 }
 
+void writeIteration(SettingsStore& s, int64_t i) {
+  if (const Group* g = groupOf(i)) {
+    SettingsStore::Transaction tx(&s);
+    for (const std::string& key : g->ints) s.setIntegerForKey(key, static_cast<int>(i));
+    if (!g->flag.empty()) s.setBoolForKey(g->flag, flagOf(i));
+    return;
+  }
+  s.setIntegerForKey(intKey(i), static_cast<int>(i));
+  if (writesString(i)) s.setStringForKey(stringKey(i), stringValue(i));
+}
+
 // The writer, run before main() when the test binary is started again with
 // PELVARO_STORM_CHILD set: writes iteration after iteration from
 // PELVARO_STORM_FROM on, and after each one tells the parent on fd 3 that it
@@ -56,8 +94,7 @@ const bool kWriter = [] {
   auto* s = new SettingsStore();  // never closed: the process is killed
   if (!s->open(path, nullptr)) _exit(2);
   for (int64_t i = std::strtoll(from, nullptr, 10);; ++i) {
-    s->setIntegerForKey(intKey(i), static_cast<int>(i));
-    if (writesString(i)) s->setStringForKey(stringKey(i), stringValue(i));
+    writeIteration(*s, i);
     if (write(kAckFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(3);
   }
 }();
@@ -116,14 +153,16 @@ bool readAcks(int fd, int ms, int64_t& last, int64_t& count) {
 
 }  // namespace
 
-// Every value the writer said was committed is there after each kill, and
-// the file always opens clean: nothing lost, nothing damaged.
+// Every value the writer said was committed is there after each kill, a change
+// of several keys is there whole or not at all, and the file always opens
+// clean: nothing lost, nothing half-made, nothing damaged.
 TEST(SettingsStorm, EveryAcknowledgedValueSurvivesAKillAtAnyMoment) {
   TempDir dir;
   const std::string path = dir.file("settings.sqlite3");
   std::mt19937 rng(20240611);
   constexpr int kRounds = 120;
   std::map<std::string, int64_t> expected;  // key -> iteration whose value it holds
+  std::map<std::string, bool> flags;        // the flags the groups left
   int64_t from = 1;
   int64_t acknowledged = 0;
   int killedBeforeAnyAck = 0;
@@ -158,24 +197,50 @@ TEST(SettingsStorm, EveryAcknowledgedValueSurvivesAKillAtAnyMoment) {
     if (count == 0) ++killedBeforeAnyAck;
     acknowledged += count;
 
-    // Iterations up to `last` were committed; the next may have been, in part.
+    // Iterations up to `last` were committed; the next may have been, in part
+    // if it was a plain one, wholly or not at all if it was a group.
     for (int64_t i = from; i <= last; ++i) {
+      if (const Group* g = groupOf(i)) {
+        for (const std::string& key : g->ints) expected[key] = i;
+        if (!g->flag.empty()) flags[g->flag] = flagOf(i);
+        continue;
+      }
       expected[intKey(i)] = i;
       if (writesString(i)) expected[stringKey(i)] = i;
     }
     const int64_t maybe = last + 1;
+    const Group* maybeGroup = groupOf(maybe);
     SettingsStore s;
     std::string warning;
     ASSERT_TRUE(s.open(path, &warning)) << warning;
     ASSERT_EQ(warning, "") << "the file was damaged";
+    auto maybeWrote = [&](const std::string& key) {
+      if (maybeGroup)
+        return std::find(maybeGroup->ints.begin(), maybeGroup->ints.end(), key) !=
+               maybeGroup->ints.end();
+      return key == intKey(maybe) || (writesString(maybe) && key == stringKey(maybe));
+    };
     for (auto& [key, i] : expected) {
       const int64_t got =
-          key[0] == 'k' ? s.getIntegerForKey(key, -1) : iterationOf(s.getStringForKey(key, ""));
-      const bool nextWroteIt =
-          key == intKey(maybe) || (writesString(maybe) && key == stringKey(maybe));
-      ASSERT_TRUE(got == i || (nextWroteIt && got == maybe))
+          key[0] == 's' ? iterationOf(s.getStringForKey(key, "")) : s.getIntegerForKey(key, -1);
+      ASSERT_TRUE(got == i || (maybeWrote(key) && got == maybe))
           << key << " holds " << got << ", acknowledged " << i;
       i = got;
+    }
+    if (maybeGroup) {
+      // All of it or none: every key it writes holds its value, or none does.
+      const bool committed = s.getIntegerForKey(maybeGroup->ints[0], -1) == maybe;
+      for (const std::string& key : maybeGroup->ints) {
+        ASSERT_EQ(s.getIntegerForKey(key, -1) == maybe, committed)
+            << maybeGroup->what << " was cut between \"" << maybeGroup->ints[0] << "\" and \""
+            << key << "\"";
+        if (committed) expected[key] = maybe;
+      }
+      if (committed && !maybeGroup->flag.empty()) flags[maybeGroup->flag] = flagOf(maybe);
+    }
+    for (const auto& [key, value] : flags) {
+      ASSERT_EQ(s.getBoolForKey(key, !value), value)
+          << key << " after " << s.getIntegerForKey("userCoint", -1);
     }
     from = last + 2;
   }
@@ -203,6 +268,7 @@ TEST(SettingsStorm, AFullDiskKeepsTheLastCommittedValueAndWarnsOnce) {
     ASSERT_TRUE(s.open(path, nullptr));
     s.setIntegerForKey("userCoint", 500);
     s.setStringForKey("game_type", "StoryLine");
+    s.setIntegerForKey("game_level", 3);
 
     // Fill the disk to the last byte.
     const std::string filler = mnt + "/filler";
@@ -216,6 +282,15 @@ TEST(SettingsStorm, AFullDiskKeepsTheLastCommittedValueAndWarnsOnce) {
     close(fd);
 
     testing::internal::CaptureStderr();
+    {
+      // A win: none of it reaches the file.
+      SettingsStore::Transaction win(&s);
+      s.setIntegerForKey("userCoint", 8000);
+      s.setIntegerForKey("game_level", 4);
+      s.setBoolForKey("map4UnLocked", true);
+      EXPECT_FALSE(win.commit());
+    }
+    EXPECT_EQ(s.getIntegerForKey("game_level", 0), 4);
     s.setIntegerForKey("userCoint", 9000);
     s.setStringForKey("game_type", std::string(3000, 'P'));
     s.setIntegerForKey("userCoint", 9001);
@@ -235,4 +310,6 @@ TEST(SettingsStorm, AFullDiskKeepsTheLastCommittedValueAndWarnsOnce) {
   EXPECT_EQ(warning, "") << "the file was damaged";
   EXPECT_EQ(again.getIntegerForKey("userCoint", 0), 500);
   EXPECT_EQ(again.getStringForKey("game_type", ""), "StoryLine");
+  EXPECT_EQ(again.getIntegerForKey("game_level", 0), 3);
+  EXPECT_FALSE(again.getBoolForKey("map4UnLocked", false));
 }

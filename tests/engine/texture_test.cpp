@@ -8,6 +8,10 @@
 
 #include "draw_test_util.h"
 #include "engine/file_utils.h"
+#include "engine/ref.h"
+#include "engine/renderer.h"
+#include "engine/sdl/sdl_renderer.h"
+#include "engine/sprite.h"
 
 namespace eng {
 namespace {
@@ -262,6 +266,106 @@ TEST(TextureTest, BlankPicturesAreTransparentAndSizeChecked) {
   EXPECT_FALSE(none.valid());
   Texture huge(100000, 100000, "");
   EXPECT_FALSE(huge.valid());
+}
+
+// What a renderer reads back of one picture drawn at (4, 4).
+uint32_t drawnCentre(Renderer& r, const std::shared_ptr<Texture>& t) {
+  RefPtr<Sprite> sp(Sprite::createWithTexture(t));
+  AutoreleasePool::drain();  // only `sp` holds it
+  sp->setPosition(4, 4);
+  r.clear(Color4B(0, 0, 0, 255));
+  sp->visit(r, Affine::identity(), 255);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  if (!r.readPixels(px, w, h)) return 0;
+  return drawtest::at(px, w, 4, 4);
+}
+
+// Once a renderer holds a picture read from a file, the decoded pixels go;
+// anything that asks for them later (another renderer) gets them decoded
+// again, as they were. A picture made in memory has no file to come back
+// from and keeps its pixels.
+TEST(TextureCacheTest, LetsDecodedPixelsGoOnceARendererHoldsThem) {
+  drawtest::ScratchDir dir;
+  dir.writePng("pic.png", 8, 8, 0x2080C0FF);
+  auto t = TextureCache::getInstance()->addImage("pic.png");
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->holdsPixels());
+  auto first = createOffscreenRenderer(8, 8);
+  EXPECT_EQ(drawnCentre(*first, t), 0x2080C0FFu);
+  EXPECT_FALSE(t->holdsPixels());
+  EXPECT_TRUE(t->valid());
+  EXPECT_EQ(t->getContentSize(), Size(8, 8));
+  // Still drawn from the renderer's copy.
+  EXPECT_EQ(drawnCentre(*first, t), 0x2080C0FFu);
+
+  auto second = createOffscreenRenderer(8, 8);
+  EXPECT_EQ(drawnCentre(*second, t), 0x2080C0FFu);
+  ASSERT_NE(t->surface(), nullptr);
+  EXPECT_EQ(static_cast<const uint8_t*>(t->surface()->pixels)[2], 0xC0);
+
+  // Gone from the disk: nothing to draw for a renderer that has no copy yet,
+  // one warning, and no crash.
+  t->releasePixels();
+  std::filesystem::remove(dir.full("pic.png"));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(t->surface(), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("pic.png"), std::string::npos);
+  EXPECT_EQ(drawnCentre(*first, t), 0x2080C0FFu);
+
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 10, 20, 30, 255));
+  auto made = std::make_shared<Texture>(SurfacePtr(s), "made");
+  drawnCentre(*first, made);
+  EXPECT_TRUE(made->holdsPixels());
+}
+
+// Opaque pictures are told apart when they are decoded, so that they can be
+// drawn without blending: every pixel must be opaque, not just the first.
+TEST(TextureCacheTest, TellsOpaquePicturesApart) {
+  drawtest::ScratchDir dir;
+  dir.writePng("solid.png", 6, 4, 0x20C040FF);
+  dir.writePng("glass.png", 6, 4, 0x20C04080);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 6, 4, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 1, 2, 3, 255));
+  ASSERT_EQ(IMG_SaveJPG(s, dir.full("photo.jpg").c_str(), 90), 0);
+  static_cast<uint8_t*>(s->pixels)[3 * s->pitch + 5 * 4 + 3] = 0;  // the last pixel
+  ASSERT_EQ(IMG_SavePNG(s, dir.full("last-clear.png").c_str()), 0);
+  SDL_FreeSurface(s);
+  struct Case {
+    const char* name;
+    bool opaque;
+  };
+  const Case cases[] = {
+      {"solid.png", true}, {"photo.jpg", true}, {"glass.png", false}, {"last-clear.png", false}};
+  for (const Case& c : cases) {
+    auto t = TextureCache::getInstance()->addImage(c.name);
+    ASSERT_NE(t, nullptr) << c.name;
+    EXPECT_EQ(t->isOpaque(), c.opaque) << c.name;
+  }
+  EXPECT_FALSE(Texture(4, 4, "").isOpaque());
+}
+
+// Pictures nothing holds any more leave the cache (a scene that went); those
+// a sprite still shows stay, under every name that led to them.
+TEST(TextureCacheTest, ForgetsOnlyThePicturesNothingHolds) {
+  drawtest::ScratchDir dir;
+  dir.writePng("kept.png", 2, 2, 0xFF0000FF);
+  dir.writePng("dropped.png", 2, 2, 0x00FF00FF);
+  TextureCache* cache = TextureCache::getInstance();
+  RefPtr<Sprite> shown(Sprite::create("kept.png"));
+  AutoreleasePool::drain();  // only `shown` holds the sprite now
+  cache->addImage("dropped.png");
+  ASSERT_EQ(cache->size(), 2u);
+  EXPECT_EQ(cache->removeUnusedTextures(), 1u);
+  EXPECT_EQ(cache->size(), 1u);
+  EXPECT_EQ(cache->getTextureForKey("dropped.png"), nullptr);
+  EXPECT_EQ(cache->addImage("kept.png"), shown->getTexture());
+  // A picture that went loads again when asked for.
+  EXPECT_NE(cache->addImage("dropped.png"), nullptr);
+  shown.reset();
+  EXPECT_EQ(cache->removeUnusedTextures(), 2u);
+  EXPECT_EQ(cache->size(), 0u);
 }
 
 }  // namespace

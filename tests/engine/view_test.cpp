@@ -18,6 +18,7 @@
 #include "engine/harness/test_card.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
+#include "engine/settings_store.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
 
@@ -128,11 +129,11 @@ TEST_F(SdlViewTest, WindowIs240By400AndTheMouseIsOneFingerInDesignUnits) {
   // Resized: still the whole design frame over the whole window.
   view_->handleEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 480, 400));
   EXPECT_EQ(view_->getFrameSize(), eng::Size(480, 400));
-  view_->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 480, 400));
-  view_->handleEvent(mouse(SDL_MOUSEBUTTONUP, 480, 400));
+  view_->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 479, 399));
+  view_->handleEvent(mouse(SDL_MOUSEBUTTONUP, 479, 399));
   d->step();
-  EXPECT_EQ(fields()["lastTouchX"], 480);
-  EXPECT_EQ(fields()["lastTouchY"], 0);
+  EXPECT_EQ(fields()["lastTouchX"], 479);
+  EXPECT_EQ(fields()["lastTouchY"], 2);
 }
 
 TEST_F(SdlViewTest, EscapeIsTheBackKeyOnRelease) {
@@ -292,6 +293,92 @@ TEST_F(SdlViewTest, LetterboxKeepsTheFrameWholeInsideBlackBars) {
   }
 }
 
+// With bars, a press lands where the player sees the picture; a press on a
+// bar is no touch at all, and a drag that runs onto a bar stops at the edge.
+TEST_F(SdlViewTest, ClicksLandOnThePictureAndNotOnTheBars) {
+  struct Case {
+    const char* what;
+    eng::ResolutionPolicy policy;
+    int windowW, windowH;
+    int x, y;  // window pixels, y down
+    bool touches;
+    float designX, designY;
+  } cases[] = {
+      {"wide window, middle", eng::ResolutionPolicy::SHOW_ALL, 600, 300, 300, 150, true, 240, 400},
+      {"wide window, picture's top left", eng::ResolutionPolicy::SHOW_ALL, 600, 300, 210, 0, true,
+       0, 800},
+      {"wide window, left bar", eng::ResolutionPolicy::SHOW_ALL, 600, 300, 5, 150, false, 0, 0},
+      {"wide window, first pixel right of the picture", eng::ResolutionPolicy::SHOW_ALL, 600, 300,
+       390, 150, false, 0, 0},
+      {"tall window, middle", eng::ResolutionPolicy::SHOW_ALL, 240, 600, 120, 300, true, 240, 400},
+      {"tall window, top bar", eng::ResolutionPolicy::SHOW_ALL, 240, 600, 120, 50, false, 0, 0},
+      {"tall window, bottom bar", eng::ResolutionPolicy::SHOW_ALL, 240, 600, 120, 500, false, 0, 0},
+      {"stretched, no bars", eng::ResolutionPolicy::EXACT_FIT, 600, 300, 5, 150, true, 4, 400},
+  };
+  eng::Director* d = eng::Director::getInstance();
+  for (const Case& c : cases) {
+    view_->setDesignResolutionSize(480, 800, c.policy);
+    SDL_SetWindowSize(view_->window(), c.windowW, c.windowH);
+    view_->handleEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, c.windowW, c.windowH));
+    const int before = fields()["touches"];
+    view_->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, c.x, c.y));
+    view_->handleEvent(mouse(SDL_MOUSEBUTTONUP, c.x, c.y));
+    d->step();
+    EXPECT_EQ(fields()["touches"], before + (c.touches ? 1 : 0)) << c.what;
+    if (!c.touches) continue;
+    EXPECT_NEAR(fields()["lastTouchX"].get<float>(), c.designX, 1e-3) << c.what;
+    EXPECT_NEAR(fields()["lastTouchY"].get<float>(), c.designY, 1e-3) << c.what;
+  }
+
+  // Pressed on the picture, dragged over the left bar and out of the window.
+  view_->setDesignResolutionSize(480, 800, eng::ResolutionPolicy::SHOW_ALL);
+  SDL_SetWindowSize(view_->window(), 600, 300);
+  view_->handleEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 600, 300));
+  view_->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 300, 150));
+  view_->handleEvent(mouse(SDL_MOUSEMOTION, -40, 400));
+  d->step();
+  EXPECT_EQ(fields()["lastTouchX"], 0);
+  EXPECT_EQ(fields()["lastTouchY"], 0);
+  view_->handleEvent(mouse(SDL_MOUSEMOTION, 700, -10));
+  d->step();
+  EXPECT_EQ(fields()["lastTouchX"], 480);
+  EXPECT_EQ(fields()["lastTouchY"], 800);
+  view_->handleEvent(mouse(SDL_MOUSEBUTTONUP, 700, -10));
+  d->step();
+}
+
+// Fullscreen keeps the shape too: the picture in the middle of the screen,
+// black on either side, and back in the window at the size it had.
+TEST_F(SdlViewTest, FullscreenKeepsTheShapeBetweenBars) {
+  view_->setDesignResolutionSize(480, 800, eng::ResolutionPolicy::SHOW_ALL);
+  SDL_Rect screen;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+  view_->toggleFullscreen();
+  ASSERT_TRUE(view_->isFullscreen());
+  ASSERT_EQ(view_->getFrameSize(),
+            eng::Size(static_cast<float>(screen.w), static_cast<float>(screen.h)));
+  const eng::Rect box = eng::fitInside(eng::Size(480, 800), view_->getFrameSize());
+  EXPECT_EQ(view_->getViewport().origin, box.origin);
+  EXPECT_EQ(view_->getViewport().size, box.size);
+  eng::Director::getInstance()->drawSceneInto(*view_->getRenderer());
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(view_->getRenderer()->readPixels(px, w, h));
+  ASSERT_EQ(w, screen.w);
+  auto at = [&](float x, float y) {
+    return px[static_cast<size_t>(y) * w + static_cast<size_t>(x)] >> 8;
+  };
+  EXPECT_EQ(at(box.origin.x + 2, box.getMaxY() - 3), 0xE62828u) << "red, bottom left";
+  EXPECT_EQ(at(box.getMaxX() - 3, 2), 0xFFFFFFu) << "white, top right";
+  EXPECT_EQ(at(box.origin.x - 2, 10), 0u) << "left bar";
+  EXPECT_EQ(at(box.getMaxX() + 1, static_cast<float>(h - 10)), 0u) << "right bar";
+
+  view_->toggleFullscreen();
+  EXPECT_FALSE(view_->isFullscreen());
+  EXPECT_EQ(view_->getFrameSize(), eng::Size(240, 400));
+  EXPECT_EQ(view_->getViewport().size, eng::Size(240, 400));
+}
+
 TEST_F(SdlViewTest, TheIconIsAPngFromMemory) {
   EXPECT_FALSE(view_->hasIcon());
   const unsigned char notPng[] = {1, 2, 3, 4};
@@ -381,4 +468,119 @@ TEST_F(SdlViewTest, TheLoopSleepsInTheBackground) {
   EXPECT_EQ(stats.steps, 0);
   EXPECT_EQ(stats.draws, 0);
   EXPECT_EQ(d->getTotalFrames(), framesBefore);
+}
+
+// A still screen is drawn again after anything the window went through: the
+// desktop uncovering it, a new size, fullscreen. Pushed from another thread, as
+// the desktop's own events come, while the loop runs.
+TEST_F(SdlViewTest, TheLoopDrawsAStillScreenAgainWhenTheWindowChanges) {
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  eng::Scene* still = eng::Scene::create();
+  still->addChild(eng::Sprite::create("card_ship.png"));
+  eng::Director::getInstance()->replaceScene(still);
+  const Uint32 id = SDL_GetWindowID(view_->window());
+  std::thread desktop([&] {
+    auto later = [](SDL_Event e) {
+      SDL_Delay(150);
+      SDL_PushEvent(&e);
+    };
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = id;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    later(e);
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.data1 = 300;
+    e.window.data2 = 500;
+    later(e);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    later(quit);
+  });
+  eng::WindowLoopStats stats;
+  EXPECT_EQ(eng::runWindowLoop(*view_, &stats), 0);
+  desktop.join();
+  // The first frame and the new scene's, then one for each change.
+  EXPECT_GE(stats.draws, 3);
+  EXPECT_LE(stats.draws, 4);
+  EXPECT_EQ(view_->getFrameSize(), eng::Size(300, 500));
+
+  // Fullscreen and back from the keyboard, on a screen nothing else changes.
+  eng::Director::getInstance()->drawScene();
+  ASSERT_FALSE(eng::Director::getInstance()->takeFrameChanged());
+  view_->handleEvent(key(SDL_KEYDOWN, SDLK_F11));
+  EXPECT_TRUE(eng::Director::getInstance()->takeFrameChanged());
+  view_->handleEvent(key(SDL_KEYUP, SDLK_F11));
+  view_->handleEvent(key(SDL_KEYDOWN, SDLK_F11));
+  EXPECT_TRUE(eng::Director::getInstance()->takeFrameChanged());
+}
+
+// Where the player leaves the window is written once it has been still for a
+// moment (a drag is one write), at once when the run ends, and the next window
+// opens there, fullscreen included.
+TEST_F(SdlViewTest, TheWindowOpensWhereTheLastRunLeftIt) {
+  eng::SettingsStore* store = eng::SettingsStore::getInstance();
+  store->close();
+  eng::SdlWindowOptions remember;
+  remember.remember = true;
+  remember.fitDisplay = true;
+  std::string error;
+  eng::SdlView* first = eng::SdlView::open("first", 240, 400, remember, &error);
+  ASSERT_NE(first, nullptr) << error;
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  const eng::PixelRect fitted = eng::fitWindow(240, 400, {usable.x, usable.y, usable.w, usable.h});
+  EXPECT_EQ(first->place().windowed, fitted);
+  EXPECT_EQ(first->getFrameSize(),
+            eng::Size(static_cast<float>(fitted.w), static_cast<float>(fitted.h)));
+  EXPECT_EQ(store->all().size(), 0u) << "opening is no change";
+
+  auto changed = [&](SDL_Window* w, Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(w);
+    e.window.event = what;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w, &ww, &wh);
+    e.window.data1 = what == SDL_WINDOWEVENT_SIZE_CHANGED ? ww : 0;
+    e.window.data2 = what == SDL_WINDOWEVENT_SIZE_CHANGED ? wh : 0;
+    first->handleEvent(e);
+  };
+  eng::Director* d = eng::Director::getInstance();
+  SDL_SetWindowPosition(first->window(), 30, 20);
+  changed(first->window(), SDL_WINDOWEVENT_MOVED);
+  SDL_SetWindowSize(first->window(), 300, 600);
+  changed(first->window(), SDL_WINDOWEVENT_SIZE_CHANGED);
+  for (uint64_t i = 1; i < eng::SdlView::kPlaceSettleSteps; ++i) {
+    d->step();
+    first->storePlaceWhenSettled();
+  }
+  EXPECT_FALSE(eng::loadWindowPlace()) << "still moving";
+  d->step();
+  first->storePlaceWhenSettled();
+  ASSERT_TRUE(eng::loadWindowPlace());
+  EXPECT_EQ(*eng::loadWindowPlace(), (eng::WindowPlace{{30, 20, 300, 600}, false}));
+
+  // Fullscreen keeps the windowed place to come back to; the end of the run
+  // writes it without waiting.
+  first->toggleFullscreen();
+  first->storePlace();
+  EXPECT_EQ(*eng::loadWindowPlace(), (eng::WindowPlace{{30, 20, 300, 600}, true}));
+
+  eng::SdlView* second = eng::SdlView::open("second", 240, 400, remember, &error);
+  ASSERT_NE(second, nullptr) << error;
+  EXPECT_TRUE(second->isFullscreen());
+  second->toggleFullscreen();
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(second->window(), &x, &y);
+  SDL_GetWindowSize(second->window(), &w, &h);
+  EXPECT_EQ((eng::PixelRect{x, y, w, h}), (eng::PixelRect{30, 20, 300, 600}));
+
+  // A size given for the run (--zoom) opens at that size, at the old place.
+  remember.fitDisplay = false;
+  eng::SdlView* zoomed = eng::SdlView::open("zoomed", 480, 800, remember, &error);
+  ASSERT_NE(zoomed, nullptr) << error;
+  EXPECT_FALSE(zoomed->isFullscreen());
+  EXPECT_EQ(zoomed->place().windowed.w, 480);
+  store->close();
 }

@@ -36,9 +36,11 @@ TEST_F(AppDelegateTest, StartsTheLoadingSceneInTheStretchedDesignFrame) {
   EXPECT_STREQ(eng::Director::getInstance()->getRunningScene()->className(), "GameBegin");
 }
 
-// The desktop's flags: the letterbox for this run, reduced flashing stored and
+// The desktop's flags: a desktop window keeps the frame's shape between bars
+// unless --stretch asks otherwise (--letterbox is taken and changes nothing),
+// the phone's own view is stretched as ever; reduced flashing is stored and
 // kept for the runs after it until turned off again.
-TEST_F(AppDelegateTest, LetterboxAndReducedFlashingFlags) {
+TEST_F(AppDelegateTest, StretchLetterboxAndReducedFlashingFlags) {
   eng::GameHooks hooks = makeGameHooks();
   auto flag = [&](const std::string& name) {
     for (const eng::GameFlag& f : hooks.flags)
@@ -49,28 +51,38 @@ TEST_F(AppDelegateTest, LetterboxAndReducedFlashingFlags) {
       }
     ADD_FAILURE() << "no flag " << name;
   };
+  // Windows that need no display: the application opens them as it would a real one.
+  eng::View::setWindowMaker([](const std::string&, int w, int h) {
+    return eng::View::createHeadless(eng::Size(static_cast<float>(w), static_cast<float>(h)));
+  });
   struct Run {
     std::vector<std::string> flags;
+    bool hostView;  // the phone's: made before the application starts
     eng::ResolutionPolicy policy;
     bool reduced;
   } runs[] = {
-      {{}, eng::ResolutionPolicy::EXACT_FIT, false},
-      {{"--letterbox", "--reduced-flashing"}, eng::ResolutionPolicy::SHOW_ALL, true},
-      {{}, eng::ResolutionPolicy::EXACT_FIT, true},
-      {{"--no-reduced-flashing"}, eng::ResolutionPolicy::EXACT_FIT, false},
+      {{}, false, eng::ResolutionPolicy::SHOW_ALL, false},
+      {{"--letterbox", "--reduced-flashing"}, false, eng::ResolutionPolicy::SHOW_ALL, true},
+      {{"--stretch"}, false, eng::ResolutionPolicy::EXACT_FIT, true},
+      {{}, true, eng::ResolutionPolicy::EXACT_FIT, true},
+      {{"--no-reduced-flashing"}, true, eng::ResolutionPolicy::EXACT_FIT, false},
   };
   for (const Run& r : runs) {
     for (const std::string& f : r.flags) flag(f);
-    eng::View* view = eng::View::createHeadless(eng::Size(480, 800));
-    eng::Director::getInstance()->setOpenGLView(view);
+    eng::Director::getInstance()->setOpenGLView(
+        r.hostView ? eng::View::createHeadless(eng::Size(480, 800)) : nullptr);
     {
       AppDelegate app;
       app.applicationDidFinishLaunching();
-      EXPECT_EQ(view->getResolutionPolicy(), r.policy);
+      eng::View* view = eng::Director::getInstance()->getOpenGLView();
+      ASSERT_NE(view, nullptr);
+      EXPECT_EQ(view->getResolutionPolicy(), r.policy) << r.flags.size() << " flags";
       EXPECT_EQ(Settings::reducedFlashing.get(), r.reduced);
       eng::Director::getInstance()->reset();
     }
+    eng::Director::getInstance()->setOpenGLView(nullptr);
   }
+  eng::View::setWindowMaker(nullptr);
 }
 
 TEST_F(AppDelegateTest, BackgroundStopsTheLoopAndPausesOnlyTheMusic) {
@@ -98,6 +110,7 @@ TEST_F(AppDelegateTest, DesktopRunOpensAHalfSizeWindow) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getFrameSize(), eng::Size(240, 400));
     EXPECT_EQ(view->getDesignResolutionSize(), eng::Size(480, 800));
+    EXPECT_EQ(view->getResolutionPolicy(), eng::ResolutionPolicy::SHOW_ALL);
     eng::Director::getInstance()->reset();
     eng::Director::getInstance()->setOpenGLView(nullptr);
     eng::View::destroyAll();
@@ -120,8 +133,8 @@ TEST(GameHooksTest, NamesTheScenesAndFeedsTheDesktopHost) {
   EXPECT_EQ(hooks.host.calls().size(), 1u);
   DesktopHost::shared()->clear();
 
-  // The coin grant, then the desktop's letterbox and flashing flags.
-  ASSERT_EQ(hooks.flags.size(), 4u);
+  // The coin grant, then the desktop's stretch, letterbox and flashing flags.
+  ASSERT_EQ(hooks.flags.size(), 5u);
   const eng::GameFlag& grant = hooks.flags[0];
   EXPECT_EQ(grant.name, "--grant-coins");
   std::string error;

@@ -9,6 +9,7 @@ if(rc EQUAL 0)
 endif()
 string(REGEX MATCHALL "layering: [^\n]* includes [^;\n]*" found "${err}")
 set(expected
+  "layering: autopilot/pilot.cpp:2 includes autopilot/balance/balance.cpp"
   "layering: economy/items.h:2 includes menus/home.h"
   "layering: engine/bad_core.cpp:3 includes engine/sdl/window.h"
   "layering: engine/bad_core.cpp:4 includes shell/scene_table.h"
@@ -16,7 +17,9 @@ set(expected
   "layering: menus/to_battle.cpp:1 includes battle/game_scene.h"
   "layering: shell/bad_include.cpp:2 includes menus/home.h"
   "layering: shell/relative.cpp:1 includes menus/home.h"
-  "layering: shell/uses_backend.cpp:1 includes engine/headless/view.h")
+  "layering: shell/uses_backend.cpp:1 includes engine/headless/view.h"
+  "layering: tools/fonts/fontgen.cpp:3 includes battle/game_scene.h"
+  "layering: tools/fonts/fontgen.cpp:4 includes engine/node.h")
 if(NOT found STREQUAL expected)
   string(REPLACE ";" "\n" found "${found}")
   string(REPLACE ";" "\n" expected "${expected}")

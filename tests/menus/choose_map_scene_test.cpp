@@ -6,6 +6,7 @@
 
 #include "../shell/game_test_support.h"
 #include "../shell/stand_in_scenes.h"
+#include "engine/settings_store.h"
 #include "shell/button_sprite.h"
 #include "shell/settings_keys.h"
 
@@ -185,6 +186,63 @@ TEST_F(ChooseMapSceneTest, ACancelledTouchLeavesTheMapWhereItWas) {
   EXPECT_EQ(scene->getMap()->getPositionY(), 250);
   tap(eng::Vec2(460, 400));
   EXPECT_EQ(scene->getMap()->getPositionY(), 0);
+}
+
+// The keys start on the lowest open map not won yet (the next one is still
+// locked), with the map scrolled to show it whole; moving the focus scrolls as
+// far as the next planet needs, never past the map's ends. A touch first:
+// the map opens at the bottom as ever, until a key brings the focus back.
+TEST_F(ChooseMapSceneTest, TheKeysStartOnTheNextMapAndScrollItIntoView) {
+  struct Case {
+    const char* what;
+    int openUpTo;  // maps 2 to this one are open
+    int first;
+    float mapY;
+  };
+  // Planets are 80 tall here and stay 20 clear of the screen's edges.
+  const Case cases[] = {
+      {"a new player", 1, 1, 0},
+      {"maps 1 to 4 won", 5, 5, 800 - (1449 + 40 + 20)},
+      {"every map open", 10, 10, 800 - (3161 + 40 + 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Director::getInstance()->reset();
+    eng::SettingsStore::getInstance()->close();
+    for (int map = 2; map <= c.openUpTo; ++map) Settings::mapUnlocked(map).set(true);
+    EXPECT_EQ(ChooseMapScene::nextMapToPlay(), c.first);
+    auto* scene = run();
+    EXPECT_EQ(scene->getFocusedNode(), planet(scene, c.first));
+    EXPECT_EQ(scene->getMap()->getPositionY(), c.mapY);
+  }
+
+  // Down from map 10: map 9 shows without a scroll, map 8 (at 2457) needs the
+  // map to come down until it stands 20 over the bottom edge.
+  key(eng::KeyCode::KEY_DOWN_ARROW);
+  auto* scene = static_cast<ChooseMapScene*>(eng::Director::getInstance()->getRunningScene());
+  EXPECT_EQ(scene->getFocusedNode(), planet(scene, 9));
+  EXPECT_EQ(scene->getMap()->getPositionY(), 800 - (3161 + 40 + 20));
+  key(eng::KeyCode::KEY_PAD_DPAD_DOWN);
+  EXPECT_EQ(scene->getFocusedNode(), planet(scene, 8));
+  EXPECT_EQ(scene->getMap()->getPositionY(), -(2457 - 40 - 20));
+  // The zigzag does not skip a planet on the way down.
+  for (int map = 7; map >= 1; --map) {
+    key(eng::KeyCode::KEY_S);
+    EXPECT_EQ(scene->getFocusedNode(), planet(scene, map));
+  }
+  EXPECT_EQ(scene->getMap()->getPositionY(), -(209 - 40 - 20));
+  key(eng::KeyCode::KEY_RIGHT_ARROW);
+  EXPECT_EQ(scene->getFocusedNode(), scene->getChildByName("backButton"));
+
+  eng::Director::getInstance()->reset();
+  Settings::mapUnlocked(5).set(true);
+  Settings::mapUnlocked(6).set(false);
+  eng::Director::getInstance()->setPointing(true);
+  scene = run();
+  EXPECT_EQ(scene->getMap()->getPositionY(), 0);
+  key(eng::KeyCode::KEY_UP_ARROW);
+  EXPECT_EQ(scene->getFocusedNode(), planet(scene, 5));
+  EXPECT_EQ(scene->getMap()->getPositionY(), 800 - (1449 + 40 + 20));
 }
 
 TEST_F(ChooseMapSceneTest, BackButtonAndBackKeyLeadToTheGameType) {

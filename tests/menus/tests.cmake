@@ -25,6 +25,15 @@ pelvaro_scenario(menus.road
   EXPECTED road_story.expected road_free.expected
   OPTIONS REPEAT=ON)
 
+# The same new player's road, from an empty data folder to map 1's victory panel and on
+# into map 2's battle, once with the keyboard alone and once with the gamepad alone.
+pelvaro_scenario(menus.keys_road
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS keys_road.script EXPECTED keys_road.expected)
+pelvaro_scenario(menus.pad_road
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS pad_road.script EXPECTED pad_road.expected)
+
 # Free play hands map 1 through to the shop, whatever story map came before.
 pelvaro_scenario(menus.free_play_shop
   DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}

@@ -35,7 +35,7 @@ endforeach()
 # standard error (or, for 0, its output) must match REGEX.
 function(play name file want_rc regex)
   execute_process(COMMAND ${EXE} --headless --replay ${file} --assets ${ASSETS}
-    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
   if(NOT rc STREQUAL "${want_rc}")
     fail("${name}: exited with ${rc}, expected ${want_rc}; stderr:\n${err}")
   endif()
@@ -88,3 +88,20 @@ play(old ${WORKDIR}/old.replay 5 "was recorded by pelvaro 0.0.0-old; this is pel
 play(script ${SCRIPT} 5 "its first line is not a replay header")
 play(picture ${ASSETS}/home.jpg 5 "is no replay pelvaro can play")
 play(folder ${WORKDIR} 2 "is a folder")
+
+# A replay is a file from elsewhere: a line no recording writes is refused
+# with its number before the first frame, so it cannot write a file; a pipe or
+# a device is refused at once, without waiting on it or reading it.
+string(REPLACE "\nend\n" "\nscreenshot ${WORKDIR}/victim.txt\nend\n" shot "${text}")
+file(WRITE ${WORKDIR}/shot.replay "${shot}")
+play(screenshot ${WORKDIR}/shot.replay 5
+  "shot.replay is no replay pelvaro can play: line [0-9]+: \"screenshot\" is not a line a recording writes")
+if(EXISTS ${WORKDIR}/victim.txt)
+  fail("the replay's screenshot wrote its file")
+endif()
+execute_process(COMMAND mkfifo ${WORKDIR}/pipe.replay RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  fail("mkfifo failed")
+endif()
+play(pipe ${WORKDIR}/pipe.replay 2 "pipe.replay is not a regular file")
+play(zeros /dev/zero 2 "/dev/zero is not a regular file")

@@ -264,7 +264,8 @@ TEST_F(ButtonTest, CallbackMayRemoveTheButtonOrReplaceItsCallback) {
   scene_->addChild(b);
   tap({240, 400});
   frames(30);
-  EXPECT_EQ(scene_->getChildrenCount(), 0u);
+  ASSERT_EQ(scene_->getChildrenCount(), 1u);
+  EXPECT_STREQ(scene_->getChildren()[0]->className(), "FocusRing");
   EXPECT_EQ(replaced, 0);
 }
 

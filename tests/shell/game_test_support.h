@@ -71,6 +71,8 @@ class GameTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
+    // Every scene with a button draws the keys' focus ring.
+    writePicture(dir_ / "focusRing.png", 48, 48);
     savedRoot_ = eng::FileUtils::getInstance()->getSearchRoot();
     eng::FileUtils::getInstance()->setSearchRoot(dir_.string());
     eng::TextureCache::getInstance()->removeAll();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <utility>
 
 #include "engine/settings_store.h"
@@ -64,6 +65,48 @@ TEST_F(SettingsKeysTest, KeyLiteralsAndDefaults) {
   EXPECT_EQ(Settings::gameType.get(), "StoryLine");
   Settings::gameType.set(Settings::kPlayFree);
   EXPECT_EQ(store()->getStringForKey("game_type", ""), "PlayFree");
+}
+
+// A save from elsewhere may hold any number: a map or a level outside its
+// range reads as the nearest one that exists, a character as the lion, so that
+// no sum made with it overflows; what is stored is left as it is.
+TEST_F(SettingsKeysTest, OutOfRangeMapsCharactersAndLevelsReadAsTheNearest) {
+  struct Case {
+    const Settings::IntKey& key;
+    int stored;
+    int read;
+  };
+  const Case cases[] = {
+      {Settings::gameLevel, INT_MAX, 10},
+      {Settings::gameLevel, 11, 10},
+      {Settings::gameLevel, 0, 1},
+      {Settings::gameLevel, -5, 1},
+      {Settings::gameLevel, INT_MIN, 1},
+      {Settings::gameLevel, 7, 7},
+      {Settings::curretCharacter, INT_MAX, 3},
+      {Settings::curretCharacter, 0, 3},
+      {Settings::curretCharacter, 2, 2},
+      {Settings::squirrelLevel, INT_MAX, 7},
+      {Settings::elephantLevel, 8, 7},
+      {Settings::lionLevel, INT_MIN, 1},
+      {Settings::lionLevel, 7, 7},
+      {Settings::userCoint, INT_MAX, INT_MAX},
+      {Settings::userCoint, INT_MIN, INT_MIN},
+  };
+  for (const Case& c : cases) {
+    c.key.set(c.stored);
+    EXPECT_EQ(c.key.get(), c.read) << c.key.key() << " stored as " << c.stored;
+    EXPECT_EQ(store()->getIntegerForKey(c.key.key(), 0), c.stored) << c.key.key();
+  }
+}
+
+// The first run's values go in with the flag that says they are there, as one.
+TEST_F(SettingsKeysTest, TheFirstRunsValuesAreOneCommit) {
+  const uint64_t before = store()->commitCount();
+  Settings::firstRunWrites();
+  EXPECT_EQ(store()->commitCount() - before, 1u);
+  EXPECT_EQ(Settings::userCoint.get(), 500);
+  EXPECT_FALSE(Settings::firstTime.get());
 }
 
 TEST_F(SettingsKeysTest, MapKeysCarryTheUnpaddedMapNumber) {

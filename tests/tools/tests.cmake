@@ -9,3 +9,13 @@ target_compile_definitions(actors_tests PRIVATE
   PELVARO_ACTORS_SRC="${PROJECT_SOURCE_DIR}/assets/actors"
   PELVARO_ICON_TABLE="${PROJECT_SOURCE_DIR}/dist/icons.txt")
 gtest_discover_tests(actors_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+
+# The words of the pictures: the translators' files, the text table, the fit of long words
+# and the generator's pictures per language.
+add_executable(text_tests ${CMAKE_CURRENT_LIST_DIR}/po_test.cpp ${CMAKE_CURRENT_LIST_DIR}/ui_text_test.cpp)
+target_link_libraries(text_tests PRIVATE pelvaro_ui_draw GTest::gtest GTest::gtest_main)
+target_compile_definitions(text_tests PRIVATE
+  PELVARO_UI_SRC="${PROJECT_SOURCE_DIR}/assets/ui"
+  PELVARO_UI_GEN="$<TARGET_FILE:pelvaro_ui_gen>")
+add_dependencies(text_tests pelvaro_ui_gen)
+gtest_discover_tests(text_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)

@@ -1,7 +1,9 @@
-// pelvaro_ui_preview <asset dir> <out dir>
+// pelvaro_ui_preview <asset dir> <out dir> [LANG]
 // Lays out the main screens from the generated pictures and fonts with the game's own
-// placement rules, writes one PNG per screen and lists pictures that overlap their
-// neighbours or leave the 480x800 frame. A development aid; the game does not use it.
+// placement rules, writes one PNG per screen and a contact sheet of them all (sheet.png),
+// and lists pictures that overlap their neighbours or leave the 480x800 frame; it exits 1
+// when it found any. With LANG the pictures of <asset dir>/locale/LANG come first, as in
+// the game. A development aid and a test; the game does not use it.
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -36,6 +38,7 @@ struct Font {
 };
 
 std::string dir;
+std::string localeDir;  // "" for English
 int problems = 0;
 
 cairo_surface_t* loadJpg(const std::string& path) {
@@ -69,12 +72,19 @@ cairo_surface_t* loadJpg(const std::string& path) {
   return s;
 }
 
+std::map<std::string, Pic> g_pics;
+std::map<std::string, Font> g_fonts;
+
 Pic& pic(const std::string& name) {
-  static std::map<std::string, Pic> cache;
+  std::map<std::string, Pic>& cache = g_pics;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
   Pic p;
   std::string path = dir + "/" + name;
+  if (!localeDir.empty()) {
+    std::ifstream local(localeDir + "/" + name);
+    if (local) path = localeDir + "/" + name;
+  }
   if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") {
     p.s = loadJpg(path);
   } else {
@@ -114,7 +124,7 @@ Pic& pic(const std::string& name) {
 }
 
 Font& font(const std::string& name) {
-  static std::map<std::string, Font> cache;
+  std::map<std::string, Font>& cache = g_fonts;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
   Font f;
@@ -501,6 +511,48 @@ void map(Screen& sc, double scroll) {
   sc.sprite("back.png", 480 - w / 2 - 10, w / 2 + 10, "");
 }
 
+// Every screen at half size in one picture, six to a row, each under its name.
+void contactSheet(const std::vector<std::string>& names, const std::string& outDir,
+                  const std::string& language) {
+  const int cols = 6, cw = 240, ch = 400, head = 34, pad = 12;
+  const int rows = static_cast<int>((names.size() + cols - 1) / cols);
+  art::Canvas sheet(pad + cols * (cw + pad), head + pad + rows * (ch + head + pad));
+  sheet.clear(art::hex("#20222c"));
+  art::TextStyle t;
+  t.size = 20;
+  t.fill = art::hex("#e8ecf8");
+  art::textAt(sheet.cr(), "Pelvaro: " + language, pad, 26, t);
+  t.size = 16;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const int x = pad + static_cast<int>(i % cols) * (cw + pad);
+    const int y = head + pad + static_cast<int>(i / cols) * (ch + head + pad);
+    art::textAt(sheet.cr(), names[i], x, y + 20, t);
+    cairo_surface_t* shot =
+        cairo_image_surface_create_from_png((outDir + "/" + names[i] + ".png").c_str());
+    if (cairo_surface_status(shot) == CAIRO_STATUS_SUCCESS) {
+      cairo_t* cr = sheet.cr();
+      cairo_save(cr);
+      cairo_translate(cr, x, y + head - 6);
+      cairo_scale(cr, 0.5, 0.5);
+      cairo_set_source_surface(cr, shot, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+    cairo_surface_destroy(shot);
+  }
+  sheet.savePng(outDir + "/sheet.png");
+}
+
+void releaseAll() {
+  for (auto& [name, p] : g_pics)
+    if (p.s) cairo_surface_destroy(p.s);
+  for (auto& [name, f] : g_fonts)
+    if (f.page) cairo_surface_destroy(f.page);
+  g_pics.clear();
+  g_fonts.clear();
+}
+
 void single(Screen& sc, const std::string& bg) {
   sc.sprite(bg, 240, 400, "");
   Pic& b = pic("back.png");
@@ -510,12 +562,14 @@ void single(Screen& sc, const std::string& bg) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <asset dir> <out dir>\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s <asset dir> <out dir> [LANG]\n", argv[0]);
     return 2;
   }
   dir = argv[1];
   std::string out = argv[2];
+  const std::string language = argc == 4 ? argv[3] : "en";
+  if (language != "en") localeDir = dir + "/locale/" + language;
   try {
     struct Entry {
       const char* name;
@@ -540,15 +594,20 @@ int main(int argc, char** argv) {
         {"help", [](Screen& s) { single(s, "helfScene.jpg"); }},
         {"ending", [](Screen& s) { single(s, "ketthucgame.jpg"); }},
     };
+    std::vector<std::string> names;
     for (const Entry& e : screens) {
       Screen sc(e.name);
       e.fn(sc);
       sc.save(out);
+      names.push_back(e.name);
     }
+    contactSheet(names, out, language);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pelvaro_ui_preview: %s\n", e.what());
+    releaseAll();
     return 1;
   }
-  std::printf("%d layout problem(s)\n", problems);
-  return 0;
+  releaseAll();
+  std::printf("%s: %d layout problem(s)\n", language.c_str(), problems);
+  return problems == 0 ? 0 : 1;
 }

@@ -1,0 +1,419 @@
+#include "shell/focus_ring.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/director.h"
+#include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/texture.h"
+#include "shell/button_sprite.h"
+
+namespace {
+
+// A stick counts as pushed past half way and as back at rest under 0.3, so
+// that one push moves the focus once.
+constexpr float kStickPush = 0.5f;
+constexpr float kStickRest = 0.3f;
+// The ring stands this far outside the button; its corners are this wide in
+// the picture and on screen.
+constexpr float kMargin = 5.0f;
+constexpr float kCorner = 16.0f;
+
+// The node's picture in scene coordinates, as an upright rectangle.
+eng::Rect sceneRect(const eng::Node* n) {
+  const eng::Affine m = n->getNodeToWorldTransform();
+  const eng::Size s = n->getContentSize();
+  const eng::Vec2 p[4] = {m.apply({0, 0}), m.apply({s.width, 0}), m.apply({s.width, s.height}),
+                          m.apply({0, s.height})};
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (const eng::Vec2& q : p) {
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  return eng::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool shownWithAncestors(const eng::Node* n) {
+  for (; n; n = n->getParent())
+    if (!n->isVisible()) return false;
+  return true;
+}
+
+bool isAncestor(const eng::Node* a, const eng::Node* n) {
+  for (n = n ? n->getParent() : nullptr; n; n = n->getParent())
+    if (n == a) return true;
+  return false;
+}
+
+std::vector<const eng::Node*> pathTo(const eng::Node* n) {
+  std::vector<const eng::Node*> path;
+  for (; n; n = n->getParent()) path.push_back(n);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+// Whether a is drawn after b (so in front of it), by the rules of
+// Node::visit: children below 0 before their parent, the rest after it,
+// siblings by z and then by arrival.
+bool drawnAfter(const eng::Node* a, const eng::Node* b) {
+  if (a == b) return false;
+  const auto pa = pathTo(a), pb = pathTo(b);
+  size_t i = 0;
+  while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+  if (i == 0) return false;  // not in one tree
+  if (i == pa.size()) return pb[i]->getLocalZOrder() < 0;
+  if (i == pb.size()) return pa[i]->getLocalZOrder() >= 0;
+  const eng::Node* x = pa[i];
+  const eng::Node* y = pb[i];
+  if (x->getLocalZOrder() != y->getLocalZOrder()) return x->getLocalZOrder() > y->getLocalZOrder();
+  return x->arrivalOrder() > y->arrivalOrder();
+}
+
+bool moveOf(eng::KeyCode code, FocusMove& move) {
+  using K = eng::KeyCode;
+  switch (code) {
+    case K::KEY_LEFT_ARROW:
+    case K::KEY_A:
+    case K::KEY_PAD_DPAD_LEFT:
+      move = FocusMove::Left;
+      return true;
+    case K::KEY_RIGHT_ARROW:
+    case K::KEY_D:
+    case K::KEY_PAD_DPAD_RIGHT:
+      move = FocusMove::Right;
+      return true;
+    case K::KEY_UP_ARROW:
+    case K::KEY_W:
+    case K::KEY_PAD_DPAD_UP:
+      move = FocusMove::Up;
+      return true;
+    case K::KEY_DOWN_ARROW:
+    case K::KEY_S:
+    case K::KEY_PAD_DPAD_DOWN:
+      move = FocusMove::Down;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isPressKey(eng::KeyCode code) {
+  return code == eng::KeyCode::KEY_ENTER || code == eng::KeyCode::KEY_SPACE ||
+         code == eng::KeyCode::KEY_PAD_A;
+}
+
+}  // namespace
+
+// What can hide a button from the keys this frame: a picture over the whole
+// frame (the dimmed backdrop of a panel or a dialog) drawn after it, or a
+// panel (a picture that holds buttons of its own) drawn after it over its
+// middle.
+struct FocusRing::Look {
+  std::vector<const eng::Node*> overlays;
+  std::vector<std::pair<const eng::Node*, eng::Rect>> panels;
+};
+
+FocusRing::FocusRing() { setName("focusRing"); }
+
+FocusRing* FocusRing::find(const eng::Scene* scene) {
+  if (!scene) return nullptr;
+  for (eng::Node* child : scene->getChildren())
+    if (auto* ring = dynamic_cast<FocusRing*>(child)) return ring;
+  return nullptr;
+}
+
+FocusRing* FocusRing::of(eng::Scene* scene) {
+  if (!scene) return nullptr;
+  if (FocusRing* ring = find(scene)) return ring;
+  auto* ring = new FocusRing();
+  ring->autorelease();
+  ring->setVisible(false);
+  scene->addChild(ring, kZ);
+  return ring;
+}
+
+void FocusRing::onEnter() {
+  eng::Node::onEnter();
+  if (scene_) return;
+  scene_ = getScene();
+  picture_ = eng::TextureCache::getInstance()->addImage(kPicture);
+  // A stick held while the screen opens moves nothing until it is let go.
+  stickAtRest_ = false;
+  auto* keys = eng::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](eng::KeyCode code, eng::Event* event) {
+    if (onKey(code)) event->stopPropagation();
+  };
+  eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys,
+                                                                                             this);
+  // The first look comes with the scene's first frame, once all its buttons
+  // have entered.
+  scheduleCheck([this] { return check(); }, "focus");
+}
+
+void FocusRing::buttonEntered(ButtonSprite* button) {
+  if (std::find(buttons_.begin(), buttons_.end(), button) == buttons_.end())
+    buttons_.push_back(button);
+}
+
+void FocusRing::buttonLeft(ButtonSprite* button) {
+  buttons_.erase(std::remove(buttons_.begin(), buttons_.end(), button), buttons_.end());
+}
+
+ButtonSprite* FocusRing::focused() const {
+  return scene_ ? dynamic_cast<ButtonSprite*>(scene_->getFocusedNode()) : nullptr;
+}
+
+FocusRing::Look FocusRing::look() const {
+  Look out;
+  if (!scene_) return out;
+  const eng::Size frame = eng::Director::getInstance()->getVisibleSize();
+  for (const eng::Node* child : scene_->getChildren()) {
+    if (child == this || !child->isVisible() || child->getOpacity() == 0) continue;
+    const eng::Rect r = sceneRect(child);
+    if (r.getMinX() <= 0.5f && r.getMinY() <= 0.5f && r.getMaxX() >= frame.width - 0.5f &&
+        r.getMaxY() >= frame.height - 0.5f)
+      out.overlays.push_back(child);
+  }
+  for (const ButtonSprite* b : buttons_) {
+    if (!shownWithAncestors(b)) continue;
+    for (const eng::Node* p = b->getParent(); p && p != scene_; p = p->getParent()) {
+      const eng::Size s = p->getContentSize();
+      if (s.width <= 0 || s.height <= 0) continue;
+      const bool known = std::any_of(out.panels.begin(), out.panels.end(),
+                                     [p](const auto& panel) { return panel.first == p; });
+      if (!known) out.panels.emplace_back(p, sceneRect(p));
+    }
+  }
+  return out;
+}
+
+bool FocusRing::eligible(const ButtonSprite* b, const Look& look) const {
+  if (!b || !b->isRunning() || b->getScene() != scene_ || !shownWithAncestors(b)) return false;
+  for (const eng::Node* o : look.overlays)
+    if (!isAncestor(o, b) && drawnAfter(o, b)) return false;
+  const eng::Rect r = sceneRect(b);
+  const eng::Vec2 middle(r.getMidX(), r.getMidY());
+  for (const auto& [panel, box] : look.panels)
+    if (!isAncestor(panel, b) && box.containsPoint(middle) && drawnAfter(panel, b)) return false;
+  return true;
+}
+
+std::vector<ButtonSprite*> FocusRing::candidates() const {
+  const Look l = look();
+  std::vector<ButtonSprite*> out;
+  for (ButtonSprite* b : buttons_)
+    if (b->isFocusable() && eligible(b, l)) out.push_back(b);
+  std::sort(out.begin(), out.end(),
+            [](const ButtonSprite* a, const ButtonSprite* b) { return drawnAfter(b, a); });
+  return out;
+}
+
+ButtonSprite* FocusRing::firstOf(const std::vector<ButtonSprite*>& candidates) const {
+  // The front-most button marked to come first; else the front-most: a
+  // dialog's buttons are drawn over the page that opened it.
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
+    if ((*it)->isFocusFirst()) return *it;
+  return candidates.empty() ? nullptr : candidates.back();
+}
+
+ButtonSprite* FocusRing::nearest(const ButtonSprite* from, FocusMove move,
+                                 const std::vector<ButtonSprite*>& candidates) const {
+  // Among the buttons whose middle lies that way, as television menus choose:
+  // one that overlaps the strip the focused button sweeps in that direction
+  // wins over one off to the side (going up or down, unless that one lies
+  // wholly nearer); else the least 13 × (gap along the move)² + (offset across
+  // it)²; a tie goes to the one higher up, then further left.
+  struct Way {
+    ButtonSprite* button;
+    eng::Rect box;
+    bool beam;
+    float gap, farGap, across;
+  };
+  const eng::Rect r = sceneRect(from);
+  const bool horizontal = move == FocusMove::Left || move == FocusMove::Right;
+  auto beats = [horizontal](const Way& a, const Way& b) {
+    if (a.beam && !b.beam && (horizontal || a.gap < b.farGap)) return true;
+    if (b.beam && !a.beam && (horizontal || b.gap < a.farGap)) return false;
+    const float wa = 13 * a.gap * a.gap + a.across * a.across;
+    const float wb = 13 * b.gap * b.gap + b.across * b.across;
+    if (wa != wb) return wa < wb;
+    if (a.box.getMidY() != b.box.getMidY()) return a.box.getMidY() > b.box.getMidY();
+    return a.box.getMidX() < b.box.getMidX();
+  };
+  bool found = false;
+  Way best{};
+  for (ButtonSprite* c : candidates) {
+    if (c == from) continue;
+    const eng::Rect q = sceneRect(c);
+    Way w{c, q, false, 0, 0, 0};
+    if (move == FocusMove::Right) {
+      if (q.getMidX() <= r.getMidX() + 0.5f) continue;
+      w.gap = q.getMinX() - r.getMaxX();
+      w.farGap = q.getMaxX() - r.getMaxX();
+    } else if (move == FocusMove::Left) {
+      if (q.getMidX() >= r.getMidX() - 0.5f) continue;
+      w.gap = r.getMinX() - q.getMaxX();
+      w.farGap = r.getMinX() - q.getMinX();
+    } else if (move == FocusMove::Up) {
+      if (q.getMidY() <= r.getMidY() + 0.5f) continue;
+      w.gap = q.getMinY() - r.getMaxY();
+      w.farGap = q.getMaxY() - r.getMaxY();
+    } else {
+      if (q.getMidY() >= r.getMidY() - 0.5f) continue;
+      w.gap = r.getMinY() - q.getMaxY();
+      w.farGap = r.getMinY() - q.getMinY();
+    }
+    w.gap = std::max(0.0f, w.gap);
+    if (horizontal) {
+      w.across = std::fabs(q.getMidY() - r.getMidY());
+      w.beam = q.getMinY() < r.getMaxY() && r.getMinY() < q.getMaxY();
+    } else {
+      w.across = std::fabs(q.getMidX() - r.getMidX());
+      w.beam = q.getMinX() < r.getMaxX() && r.getMinX() < q.getMaxX();
+    }
+    if (!found || beats(w, best)) {
+      best = w;
+      found = true;
+    }
+  }
+  return found ? best.button : nullptr;
+}
+
+void FocusRing::focusOn(ButtonSprite* button) {
+  if (scene_) scene_->setFocusedNode(button);
+}
+
+bool FocusRing::refresh() {
+  if (!scene_) return false;
+  const Look l = look();
+  ButtonSprite* now = focused();
+  if (now && !(now->isFocusable() && eligible(now, l))) now = nullptr;
+  if (!now) {
+    std::vector<ButtonSprite*> list;
+    for (ButtonSprite* b : buttons_)
+      if (b->isFocusable() && eligible(b, l)) list.push_back(b);
+    std::sort(list.begin(), list.end(),
+              [](const ButtonSprite* a, const ButtonSprite* b) { return drawnAfter(b, a); });
+    now = firstOf(list);
+  }
+  bool changed = false;
+  const bool moved = now != focused();
+  if (moved) {
+    focusOn(now);
+    changed = true;
+  }
+  const bool show = now && !eng::Director::getInstance()->isPointing();
+  const bool appears = show && !isVisible();
+  if (show != isVisible()) {
+    setVisible(show);
+    changed = true;
+  }
+  if (show && (moved || appears)) showFocused();
+  return changed;
+}
+
+void FocusRing::showFocused() {
+  if (ButtonSprite* b = focused()) b->focusArrived();
+}
+
+bool FocusRing::comeBack() {
+  if (isVisible()) return false;
+  eng::Director::getInstance()->setPointing(false);
+  setVisible(true);
+  showFocused();
+  return true;
+}
+
+bool FocusRing::move(FocusMove move) {
+  refresh();
+  ButtonSprite* now = focused();
+  if (!now) return false;
+  if (comeBack()) return true;
+  const Look l = look();
+  for (ButtonSprite* b : buttons_) {
+    if (b->isPressedByMove(move) && eligible(b, l)) {
+      eng::RefPtr<FocusRing> keep(this);
+      b->tap();
+      return true;
+    }
+  }
+  if (ButtonSprite* next = nearest(now, move, candidates())) {
+    focusOn(next);
+    showFocused();
+  }
+  return true;
+}
+
+bool FocusRing::pressFocused() {
+  refresh();
+  ButtonSprite* now = focused();
+  if (!now) return false;
+  if (comeBack()) return true;
+  // The press may start another scene or take a dialog away.
+  eng::RefPtr<FocusRing> keep(this);
+  now->tap();
+  return true;
+}
+
+bool FocusRing::onKey(eng::KeyCode code) {
+  FocusMove m;
+  if (moveOf(code, m)) return move(m);
+  if (isPressKey(code)) return pressFocused();
+  return false;
+}
+
+bool FocusRing::check() {
+  bool changed = refresh();
+  eng::Director* d = eng::Director::getInstance();
+  const float x = d->getAxis(eng::PadAxis::LEFT_X), y = d->getAxis(eng::PadAxis::LEFT_Y);
+  const float push = std::max(std::fabs(x), std::fabs(y));
+  if (push < kStickRest) {
+    stickAtRest_ = true;
+  } else if (stickAtRest_ && push >= kStickPush) {
+    stickAtRest_ = false;
+    const FocusMove m = std::fabs(x) >= std::fabs(y) ? (x > 0 ? FocusMove::Right : FocusMove::Left)
+                                                     : (y > 0 ? FocusMove::Up : FocusMove::Down);
+    changed |= move(m);
+  }
+  return changed;
+}
+
+void FocusRing::draw(eng::Renderer& renderer, const eng::Affine& nodeToWorld, uint8_t opacity) {
+  const ButtonSprite* b = focused();
+  if (!b || !picture_ || opacity == 0) return;
+  const float tw = static_cast<float>(picture_->width());
+  const float th = static_cast<float>(picture_->height());
+  if (tw <= 2 * kCorner || th <= 2 * kCorner) return;
+  // The button's rectangle, grown by the margin, in the frame the ring is
+  // drawn in (the scene's own, moved as the scene is).
+  const eng::Rect r = sceneRect(b);
+  const float x0 = r.getMinX() - kMargin, x1 = r.getMaxX() + kMargin;
+  const float y0 = r.getMinY() - kMargin, y1 = r.getMaxY() + kMargin;
+  // Nine pieces, corners at their size (smaller on a very small button), the
+  // edges stretched; the middle is empty and not drawn.
+  const float cx = std::min(kCorner, (x1 - x0) / 2), cy = std::min(kCorner, (y1 - y0) / 2);
+  const float xs[4] = {x0, x0 + cx, x1 - cx, x1};
+  const float ys[4] = {y0, y0 + cy, y1 - cy, y1};
+  const float us[4] = {0, kCorner / tw, 1 - kCorner / tw, 1};
+  const float vs[4] = {1, 1 - kCorner / th, kCorner / th, 0};  // v = 0 is the top row
+  const eng::Color4B c(255, 255, 255, opacity);
+  eng::Vertex v[8 * 4];
+  int quads = 0;
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      if (i == 1 && j == 1) continue;
+      const eng::Vec2 p[4] = {
+          nodeToWorld.apply({xs[i], ys[j]}), nodeToWorld.apply({xs[i + 1], ys[j]}),
+          nodeToWorld.apply({xs[i + 1], ys[j + 1]}), nodeToWorld.apply({xs[i], ys[j + 1]})};
+      eng::Vertex* q = v + 4 * quads++;
+      q[0] = {p[0].x, p[0].y, c, us[i], vs[j]};
+      q[1] = {p[1].x, p[1].y, c, us[i + 1], vs[j]};
+      q[2] = {p[2].x, p[2].y, c, us[i + 1], vs[j + 1]};
+      q[3] = {p[3].x, p[3].y, c, us[i], vs[j + 1]};
+    }
+  }
+  renderer.drawQuads(picture_.get(), v, quads, eng::BlendMode::Normal);
+}

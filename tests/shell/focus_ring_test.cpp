@@ -1,0 +1,350 @@
+#include "shell/focus_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/event.h"
+#include "engine/scene.h"
+#include "game_test_support.h"
+#include "shell/button_sprite.h"
+#include "shell/tp_sprite.h"
+
+namespace {
+
+using eng::KeyCode;
+using gametest::GameTest;
+
+class FocusTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    picture("btn.bmp", 100, 50);
+    picture("panel.bmp", 300, 200);
+    picture("backdrop.bmp", 480, 800);
+    scene_ = eng::Scene::create();
+  }
+
+  // A button named `name` at `at` under `parent` (the scene when null) that
+  // counts its presses; 100 x 50 unless another picture is named.
+  ButtonSprite* button(const std::string& name, eng::Vec2 at, eng::Node* parent = nullptr,
+                       const std::string& file = "btn.bmp") {
+    auto* b = ButtonSprite::create(file);
+    b->setName(name);
+    b->setPosition(at);
+    b->executeTouchFunction([this, name] { ++pressed[name]; });
+    (parent ? parent : scene_)->addChild(b);
+    return b;
+  }
+  // Runs the scene and lets its first frame pass.
+  void start() {
+    eng::Director::getInstance()->runWithScene(scene_);
+    frames(1);
+  }
+  FocusRing* ring() const { return FocusRing::find(scene_); }
+  std::string focus() const {
+    const eng::Node* f = scene_->getFocusedNode();
+    return f ? f->getName() : "none";
+  }
+  void press(KeyCode code) {
+    eng::Director::getInstance()->queueKey(code, true);
+    eng::Director::getInstance()->queueKey(code, false);
+    frames(1);
+  }
+  void stick(float x, float y) {
+    eng::Director::getInstance()->queueAxis(eng::PadAxis::LEFT_X, x);
+    eng::Director::getInstance()->queueAxis(eng::PadAxis::LEFT_Y, y);
+    frames(1);
+  }
+
+  eng::Scene* scene_ = nullptr;
+  std::map<std::string, int> pressed;
+};
+
+// The home screen's layout and sizes: play in the middle, four round buttons in
+// the corners around it.
+class HomeLayout : public FocusTest {
+ protected:
+  void SetUp() override {
+    FocusTest::SetUp();
+    picture("play.bmp", 220, 110);
+    picture("round.bmp", 88, 88);
+    add("play", "play.bmp", {240, 130})->setFocusFirst(true);
+    add("other", "round.bmp", {49, 209});
+    add("top", "round.bmp", {431, 209});
+    add("sound", "round.bmp", {49, 51});
+    add("help", "round.bmp", {431, 51});
+    start();
+  }
+  ButtonSprite* add(const std::string& name, const char* file, eng::Vec2 at) {
+    return button(name, at, nullptr, file);
+  }
+};
+
+TEST_F(HomeLayout, TheMarkedButtonComesFirstAndMovesGoToTheNearestThatWay) {
+  ASSERT_NE(ring(), nullptr);
+  EXPECT_EQ(focus(), "play");
+  EXPECT_TRUE(ring()->isVisible());
+
+  struct Case {
+    const char* from;
+    KeyCode key;
+    const char* to;
+  };
+  // Every move key and pad direction. A button straight that way beats one
+  // off to the side; ties go upwards, then leftwards; nothing that way leaves
+  // the focus where it is.
+  const Case cases[] = {
+      {"play", KeyCode::KEY_RIGHT_ARROW, "top"},
+      {"top", KeyCode::KEY_DOWN_ARROW, "help"},
+      {"help", KeyCode::KEY_A, "play"},
+      {"play", KeyCode::KEY_W, "other"},
+      {"other", KeyCode::KEY_D, "play"},
+      {"play", KeyCode::KEY_S, "sound"},
+      {"sound", KeyCode::KEY_PAD_DPAD_UP, "other"},
+      {"other", KeyCode::KEY_PAD_DPAD_DOWN, "sound"},
+      {"sound", KeyCode::KEY_PAD_DPAD_RIGHT, "play"},
+      {"play", KeyCode::KEY_PAD_DPAD_LEFT, "other"},
+      {"other", KeyCode::KEY_LEFT_ARROW, "other"},
+      {"other", KeyCode::KEY_UP_ARROW, "other"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(focus(), c.from);
+    press(c.key);
+    EXPECT_EQ(focus(), c.to) << "from " << c.from << " with key " << int(c.key);
+  }
+  EXPECT_TRUE(pressed.empty()) << "moving presses nothing";
+}
+
+TEST_F(HomeLayout, ReturnSpaceAndPadAPressAsATapDoes) {
+  for (KeyCode k : {KeyCode::KEY_ENTER, KeyCode::KEY_SPACE, KeyCode::KEY_PAD_A}) {
+    const int before = pressed["play"], clicksBefore = clicks();
+    press(k);
+    EXPECT_EQ(pressed["play"], before + 1);
+    EXPECT_EQ(clicks(), clicksBefore + 1);
+    auto* play = static_cast<ButtonSprite*>(scene_->getFocusedNode());
+    EXPECT_FALSE(play->isPressReady()) << "the 0.2 s lock";
+    EXPECT_EQ(play->getNumberOfRunningActions(), 2u) << "the pulse and the re-arm";
+    // Within the lock a second press clicks but does nothing.
+    press(k);
+    EXPECT_EQ(pressed["play"], before + 1);
+    EXPECT_EQ(clicks(), clicksBefore + 2);
+    frames(15);
+  }
+}
+
+// A button with two listeners (a locked planet) clicks twice, as under a finger.
+TEST_F(FocusTest, AButtonWithTwoListenersClicksTwice) {
+  int first = 0, second = 0;
+  auto* b = ButtonSprite::create("btn.bmp");
+  b->setPosition(240, 400);
+  b->executeTouchFunction([&] { ++first; });
+  b->executeTouchFunction([&] { ++second; });
+  scene_->addChild(b);
+  start();
+  press(KeyCode::KEY_ENTER);
+  EXPECT_EQ(clicks(), 2);
+  EXPECT_EQ(first + second, 1);
+  EXPECT_EQ(second, 1);
+}
+
+TEST_F(HomeLayout, ATouchHidesTheRingUntilAKeyBringsItBack) {
+  tap({240, 400});  // on no button
+  EXPECT_FALSE(ring()->isVisible());
+  EXPECT_EQ(focus(), "play") << "the focus stays where it was";
+  // The back key is not a move: the ring stays away.
+  key(KeyCode::KEY_BACK);
+  frames(1);
+  EXPECT_FALSE(ring()->isVisible());
+  // The first move or press only shows the ring.
+  press(KeyCode::KEY_RIGHT_ARROW);
+  EXPECT_TRUE(ring()->isVisible());
+  EXPECT_EQ(focus(), "play");
+  tap({240, 400});
+  press(KeyCode::KEY_ENTER);
+  EXPECT_TRUE(ring()->isVisible());
+  EXPECT_EQ(pressed["play"], 0);
+  press(KeyCode::KEY_ENTER);
+  EXPECT_EQ(pressed["play"], 1);
+}
+
+TEST_F(FocusTest, WithoutAMarkTheFrontMostComesFirst) {
+  button("a", {100, 100});
+  button("b", {300, 100}, nullptr)->setLocalZOrder(-1);
+  start();
+  EXPECT_EQ(focus(), "a");
+}
+
+// Hidden buttons, buttons under a panel drawn over them or behind a picture
+// over the whole frame never take the focus; when the panel goes, the page's
+// first button has it again.
+TEST_F(FocusTest, HiddenAndCoveredButtonsNeverTakeTheFocus) {
+  button("page", {240, 400})->setFocusFirst(true);
+  button("corner", {60, 40});
+  auto* hidden = button("hidden", {420, 40});
+  hidden->setVisible(false);
+  auto* holder = eng::Node::create();
+  holder->setVisible(false);
+  scene_->addChild(holder);
+  button("inHiddenHolder", {420, 760}, holder);
+
+  auto* backdrop = TPSprite::create("backdrop.bmp");
+  backdrop->setPosition(240, 400);
+  backdrop->setVisible(false);
+  scene_->addChild(backdrop, 2);
+  auto* panel = TPSprite::create("panel.bmp");
+  panel->setPosition(240, 400);
+  panel->setVisible(false);
+  scene_->addChild(panel, 2);
+  ButtonSprite* ok = button("ok", {150, 50}, panel);
+  ok->setFocusFirst(true);
+  button("cancel", {150, 150}, panel);
+  start();
+
+  auto names = [this] {
+    std::vector<std::string> out;
+    for (const ButtonSprite* b : ring()->candidates()) out.push_back(b->getName());
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"page", "corner"}));
+  EXPECT_EQ(focus(), "page");
+
+  // A panel without a backdrop hides only what lies under it.
+  panel->setVisible(true);
+  frames(1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"corner", "ok", "cancel"}));
+  EXPECT_EQ(focus(), "ok");
+  press(KeyCode::KEY_UP_ARROW);
+  EXPECT_EQ(focus(), "cancel");
+
+  // With the backdrop everything behind it is out of reach.
+  backdrop->setVisible(true);
+  frames(1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"ok", "cancel"}));
+  for (KeyCode k : {KeyCode::KEY_DOWN_ARROW, KeyCode::KEY_DOWN_ARROW, KeyCode::KEY_LEFT_ARROW})
+    press(k);
+  EXPECT_EQ(focus(), "ok");
+
+  panel->setVisible(false);
+  backdrop->setVisible(false);
+  frames(1);
+  EXPECT_EQ(focus(), "page");
+  // Open again, the panel starts on its first button, not where it was left.
+  panel->setVisible(true);
+  backdrop->setVisible(true);
+  frames(1);
+  press(KeyCode::KEY_UP_ARROW);
+  EXPECT_EQ(focus(), "cancel");
+  panel->setVisible(false);
+  backdrop->setVisible(false);
+  frames(1);
+  panel->setVisible(true);
+  backdrop->setVisible(true);
+  frames(1);
+  EXPECT_EQ(focus(), "ok");
+}
+
+// In a battle in play no button takes the keys: they reach the scene, and the
+// ring does not show; a panel that opens takes them.
+TEST_F(FocusTest, WithNothingToFocusTheKeysGoOnToTheScene) {
+  std::vector<KeyCode> heard;
+  auto* keys = eng::EventListenerKeyboard::create();
+  keys->onKeyPressed = [&](KeyCode c, eng::Event*) { heard.push_back(c); };
+  eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+      keys, scene_);
+  button("hud", {400, 760})->setFocusable(false);
+  auto* panel = TPSprite::create("panel.bmp");
+  panel->setPosition(240, 400);
+  panel->setVisible(false);
+  scene_->addChild(panel, 2);
+  button("resume", {150, 100}, panel);
+  start();
+  EXPECT_EQ(focus(), "none");
+  EXPECT_FALSE(ring()->isVisible());
+  press(KeyCode::KEY_PAD_A);
+  press(KeyCode::KEY_LEFT_ARROW);
+  EXPECT_EQ(heard, (std::vector<KeyCode>{KeyCode::KEY_PAD_A, KeyCode::KEY_LEFT_ARROW}));
+
+  panel->setVisible(true);
+  frames(1);
+  EXPECT_EQ(focus(), "resume");
+  heard.clear();
+  press(KeyCode::KEY_PAD_A);
+  press(KeyCode::KEY_LEFT_ARROW);
+  press(KeyCode::KEY_B);
+  EXPECT_EQ(pressed["resume"], 1);
+  EXPECT_EQ(heard, (std::vector<KeyCode>{KeyCode::KEY_B})) << "the ring kept its keys";
+  EXPECT_EQ(pressed["hud"], 0);
+}
+
+TEST_F(HomeLayout, TheStickMovesOncePerPushFromRest) {
+  stick(0.9f, 0.1f);
+  EXPECT_EQ(focus(), "top");
+  stick(0.8f, 0);  // still pushed
+  frames(10);
+  EXPECT_EQ(focus(), "top");
+  stick(0.2f, 0);  // back at rest
+  stick(0, -0.7f);
+  EXPECT_EQ(focus(), "help");
+  stick(0, 0);
+  stick(-0.4f, 0);  // not past half way
+  EXPECT_EQ(focus(), "help");
+  stick(-0.6f, -0.55f);  // the stronger axis decides
+  EXPECT_EQ(focus(), "play");
+}
+
+// A move key may stand for a button (the character scene's arrows): it
+// presses it and the focus stays. A button may follow the focus's arrival.
+TEST_F(FocusTest, AMoveKeyMayPressAButtonAndAButtonHearsTheFocusArrive) {
+  button("play", {240, 100})->setFocusFirst(true);
+  ButtonSprite* up = button("upgrade", {240, 300});
+  int arrivals = 0;
+  up->setOnFocus([&] { ++arrivals; });
+  ButtonSprite* next = button("next", {430, 500});
+  next->setFocusable(false);
+  next->setPressedByMove(FocusMove::Right);
+  start();
+  press(KeyCode::KEY_RIGHT_ARROW);
+  press(KeyCode::KEY_PAD_DPAD_RIGHT);
+  EXPECT_EQ(pressed["next"], 1) << "the second is within the 0.2 s lock";
+  EXPECT_EQ(clicks(), 2);
+  EXPECT_EQ(focus(), "play");
+  press(KeyCode::KEY_UP_ARROW);
+  EXPECT_EQ(focus(), "upgrade");
+  EXPECT_EQ(arrivals, 1);
+  press(KeyCode::KEY_UP_ARROW);
+  EXPECT_EQ(focus(), "upgrade") << "the arrow is no stop for the focus";
+}
+
+// A still screen with the ring is still: the window draws it once.
+TEST_F(HomeLayout, AStillScreenWithTheRingDrawsNothingNew) {
+  auto* d = eng::Director::getInstance();
+  d->takeFrameChanged();
+  int changed = 0;
+  for (int i = 0; i < 30; ++i) {
+    d->step();
+    changed += d->takeFrameChanged() ? 1 : 0;
+  }
+  EXPECT_EQ(changed, 0);
+  press(KeyCode::KEY_RIGHT_ARROW);
+  EXPECT_TRUE(d->takeFrameChanged());
+}
+
+// A button that leaves the scene takes the focus with it.
+TEST_F(FocusTest, AButtonThatLeavesTakesTheFocusWithIt) {
+  ButtonSprite* a = button("a", {100, 100});
+  a->setFocusFirst(true);
+  button("b", {300, 100});
+  start();
+  EXPECT_EQ(focus(), "a");
+  a->removeFromParent();
+  frames(1);
+  EXPECT_EQ(focus(), "b");
+  press(KeyCode::KEY_LEFT_ARROW);
+  EXPECT_EQ(focus(), "b");
+}
+
+}  // namespace
