@@ -86,7 +86,7 @@ eng::GameHooks makeGameHooks() {
   hooks.host.setDate = [](const std::string& date) { return DesktopHost::shared()->setDate(date); };
   DesktopHost::shared()->setRuns(&GameRuns::shared());
   hooks.watchReplay = [](const std::string& text) { return WatchSession::startStandalone(text); };
-  // The card is no game scene, so the game's purchase entry drops results for it.
+  // The card is no game scene: the game banks the coins, the card counts the result.
   hooks.host.purchase = [](int a, int b) {
     TAVIKJniHelper::onSMSResultCallback(a, b);
     eng::TestCardScene::deliverPurchase(a, b);

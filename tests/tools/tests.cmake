@@ -19,3 +19,9 @@ target_compile_definitions(text_tests PRIVATE
   PELVARO_UI_GEN="$<TARGET_FILE:pelvaro_ui_gen>")
 add_dependencies(text_tests pelvaro_ui_gen)
 gtest_discover_tests(text_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+
+# The screens laid out from the built pictures with the game's placement rules: nothing
+# leaves the frame, no HUD piece meets a panel, a box or a boss's bar, no neighbours meet.
+add_test(NAME tools.ui_layout
+  COMMAND pelvaro_ui_preview ${PELVARO_ASSET_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+set_tests_properties(tools.ui_layout PROPERTIES LABELS assets)

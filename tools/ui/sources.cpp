@@ -87,14 +87,16 @@ std::string Sources::count(const std::string& key, long n) const {
 
 std::string potTemplate(const Sources& s) {
   std::ostringstream o;
-  o << "# Every text the pictures of Pelvaro show, for translators.\n"
-       "# Made from assets/ui/pictures.txt and assets/ui/text.txt by the target pelvaro_pot:\n"
-       "# edit those, not this file. Each context is the picture or the row of text.txt the\n"
-       "# text belongs to; the note above it says how much room it has. The pictures shrink a\n"
-       "# long text, then break it at a space, so short words read best.\n"
+  o << "# The texts of Pelvaro's pictures, for translators. Each context is the picture, or\n"
+       "# the row of assets/ui/text.txt, a text belongs to; the note above it says how much\n"
+       "# room it has. A picture shrinks a long text, then breaks it at a space: short words\n"
+       "# read best.\n"
        "msgid \"\"\n"
        "msgstr \"\"\n"
        "\"Project-Id-Version: pelvaro\\n\"\n"
+       "\"PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\\n\"\n"
+       "\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\"\n"
+       "\"Language-Team: LANGUAGE <LL@li.org>\\n\"\n"
        "\"Language: \\n\"\n"
        "\"MIME-Version: 1.0\\n\"\n"
        "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
