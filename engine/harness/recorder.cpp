@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "engine/application.h"
 #include "engine/sdl/sdl_input.h"
@@ -109,9 +111,10 @@ std::string Recorder::settingsLines(const Json& settings) {
 
 bool Recorder::open(const std::string& path, const ReplayHeader& header, const Json& settings,
                     std::string& error) {
+  errno = 0;
   file_.open(path, std::ios::binary | std::ios::trunc);
   if (!file_) {
-    error = "cannot write the recording " + path;
+    error = "cannot write the recording " + path + " (" + reason() + ")";
     return false;
   }
   path_ = path;
@@ -119,7 +122,15 @@ bool Recorder::open(const std::string& path, const ReplayHeader& header, const J
   out_ = &file_;
   file_ << header.line() << '\n' << settingsLines(settings);
   file_.flush();
-  return static_cast<bool>(file_);
+  if (file_) return true;
+  // A device that takes no bytes (/dev/full, a file of /proc) or a full disk.
+  error = "cannot write the recording " + path + " (" + reason() + ")";
+  file_.close();
+  return false;
+}
+
+std::string Recorder::reason() {
+  return errno != 0 ? std::strerror(errno) : "the system gave no reason";
 }
 
 void Recorder::beginInMemory(const ReplayHeader& header, const Json& settings) {
@@ -259,7 +270,12 @@ void Recorder::write(std::ostream& to, std::deque<Entry>& entries, uint64_t& wri
   }
 }
 
-void Recorder::flush(uint64_t upTo) { write(*out_, pending_, writtenGap_, upTo); }
+void Recorder::flush(uint64_t upTo) {
+  const bool wasGood = static_cast<bool>(*out_);
+  errno = 0;
+  write(*out_, pending_, writtenGap_, upTo);
+  if (wasGood && !*out_) failure_ = reason();
+}
 
 std::string Recorder::snapshot(StateDigest* last) {
   std::ostringstream text;
@@ -287,11 +303,14 @@ StateDigest Recorder::finish(bool& ok) {
   if (last.names != names_) add(gap_, digestNamesLine(last.names));
   add(gap_, "digest " + std::to_string(gap_) + " " + last.hashHex() + " " + last.partsHex());
   flush(UINT64_MAX);
+  const bool wasGood = static_cast<bool>(*out_);
+  errno = 0;
   if (gap_ > writtenGap_) *out_ << "frames " << (gap_ - writtenGap_) << '\n';
   *out_ << "end\n";
   out_->flush();
-  ok = static_cast<bool>(*out_);
   if (!inMemory_) file_.close();
+  ok = static_cast<bool>(*out_);
+  if (wasGood && !ok) failure_ = reason();
   return last;
 }
 

@@ -73,6 +73,9 @@ class Recorder : public InputObserver {
   // Writes the last digest and the end line, closes the file and stops
   // watching. Returns the last digest. False in `ok` if writing failed.
   StateDigest finish(bool& ok);
+  // Why the recording could not be written (the system's reason for the first
+  // write that failed), once finish() said so.
+  const std::string& failure() const { return failure_; }
   uint64_t frames() const { return gap_; }
   bool isAttached() const { return attached_; }
 
@@ -92,8 +95,11 @@ class Recorder : public InputObserver {
   // Lines for what is held down at the start of a run.
   void addHeld();
   StateDigest digestNow() const { return digestState(frameBase_); }
+  // errno as words, for a write that failed.
+  static std::string reason();
 
   std::ofstream file_;
+  std::string failure_;
   std::ostringstream memory_;  // a run in memory: everything after the header block
   std::ostream* out_ = &file_;
   bool inMemory_ = false;
