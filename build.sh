@@ -11,6 +11,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core libmp3lame-dev libjpeg-dev libpng-dev
+  # The translations: msgfmt checks them in the tests, msgmerge brings them up to the template.
+  gettext
   default-jdk-headless xvfb xauth
   # The test command lists the tracked sources with git: for the formatting check and the package test.
   git

@@ -58,7 +58,7 @@ void GameScene::btnPauseClicked() {
   if (soundOn) pauseSound();
   pausePanel->setVisible(true);
   dimOverlay->setVisible(true);
-  pausePanel->runAction(popUp());
+  popUp(pausePanel);
   PauseGame();
 }
 
@@ -111,7 +111,7 @@ void GameScene::overGame() {
   // A battle is lost once. Enemy bullets guard against a second defeat with the
   // 10000 hit points; two rockets in one frame have no such guard, and a second
   // call would sound the defeat again and send the score to the board twice.
-  if (defeatPanel->isVisible() || gameOverPanel->isVisible()) return;
+  if (defeatPanel->isVisible() || gameOverPanel->isVisible() || leaving) return;
   // The coins and a new best score are stored as one.
   Settings::Transaction stored;
   Settings::userCoint.set(Coins::parse(coinLabel->getString()));
@@ -125,11 +125,11 @@ void GameScene::overGame() {
 
   if (isStoryMode()) {
     defeatPanel->setVisible(true);
-    defeatPanel->runAction(popUp());
+    popUp(defeatPanel);
     return;
   }
   gameOverPanel->setVisible(true);
-  gameOverPanel->runAction(popUp());
+  popUp(gameOverPanel);
   gameOverCoinLabel->setString(Coins::format(coinsCollected));
   const int best = Settings::hightScore.get();
   gameOverScoreLabel->setString(Coins::format(score));
@@ -169,6 +169,7 @@ void GameScene::btnReBornClicked() {
 void GameScene::btnNextMapClicked() {
   // The new map number was stored when the boss died.
   if (!SceneTable::replaceWithFade(SceneName::kChooseCharacterScene, gameLevel + 1)) return;
+  leaving = true;
   playBackgroundMusic("bg0.mp3");
   victoryPanel->setVisible(false);
   dimOverlay->setVisible(false);
@@ -178,7 +179,10 @@ void GameScene::btnMenuClicked() {
   // Nothing is stored here: coins picked up since the last defeat, rebirth,
   // victory or purchase are dropped.
   if (!SceneTable::replaceWithFade(SceneName::kChooseGameType)) return;
+  leaving = true;
   playBackgroundMusic("bg0.mp3");
 }
 
-void GameScene::winGame() { SceneTable::replaceWithFade(SceneName::kGameEnd); }
+void GameScene::winGame() {
+  if (SceneTable::replaceWithFade(SceneName::kGameEnd)) leaving = true;
+}

@@ -11,9 +11,11 @@ float distance(const eng::Node* a, const eng::Node* b) {
   return EGSupport::countDistance(p.x, p.y, q.x, q.y);
 }
 
-eng::Action* popUp() {
-  return eng::Sequence::create(eng::ScaleTo::create(0.01f, 0.7f), eng::ScaleTo::create(0.1f, 1.2f),
-                               eng::ScaleTo::create(0.1f, 1.0f));
+void popUp(eng::Node* node) {
+  node->setScale(0.7f);
+  node->runAction(eng::Sequence::create(eng::ScaleTo::create(0.01f, 0.7f),
+                                        eng::ScaleTo::create(0.1f, 1.2f),
+                                        eng::ScaleTo::create(0.1f, 1.0f)));
 }
 
 }  // namespace BattleLists

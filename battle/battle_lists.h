@@ -32,6 +32,8 @@ void removeAt(std::vector<T*>& list, size_t i) {
 float distance(const eng::Node* a, const eng::Node* b);
 
 // Every panel and the buy-item box open the same way: 0.7, up to 1.2, back to 1.
-eng::Action* popUp();
+// The node is at 0.7 at once, so the frame it first shows on already has it
+// small, whether the action gets its first step in that frame or the next.
+void popUp(eng::Node* node);
 
 }  // namespace BattleLists

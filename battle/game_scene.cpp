@@ -89,18 +89,18 @@ void GameScene::initScene() {
     *tiles[i] = sprite(backgroundFile, tileNames[i]);
     (*tiles[i])->setAnchorPoint(eng::Vec2(0, 0));
     (*tiles[i])->setPosition(0, 800.0f * static_cast<float>(i));
-    addChild(*tiles[i], 0);
+    addChild(*tiles[i], kFieldZ);
   }
 
   damageFlash = sprite("nendo.png", "damageFlash");
   damageFlash->setPosition(240, 400);
-  addChild(damageFlash, 0);
+  addChild(damageFlash, kFieldZ);
   damageFlash->runAction(eng::FadeTo::create(0.01f, 0));
 
   dimOverlay = sprite("nenden.png", "dimOverlay");
   dimOverlay->setPosition(240, 400);
   dimOverlay->setVisible(false);
-  addChild(dimOverlay, 2);
+  addChild(dimOverlay, kDimZ);
 
   buildPanels();
   buildHud();
@@ -120,7 +120,7 @@ void GameScene::buildPanels() {
     *panels[i] = sprite("win0.png", names[i]);
     (*panels[i])->setVisible(false);
     (*panels[i])->setPosition(240, 400);
-    addChild(*panels[i], 2);
+    addChild(*panels[i], kPanelZ);
   }
 
   auto button = [this](TPSprite* panel, const char* file, const char* name, void (GameScene::*fn)(),
@@ -250,10 +250,10 @@ void GameScene::buildHud() {
     iconOut = sprite(icon, iconName);
     iconOut->setPosition(480 - sizeOf(iconOut).width / 2 - 5, y);
     iconOut->setVisible(false);
-    addChild(iconOut, 3);
+    addChild(iconOut, kHudZ);
     barOut = bar(eng::Sprite::create("root.png"), eng::Vec2(0.5f, 0), eng::Vec2(0, 1), 0, barName);
     barOut->setPosition(iconOut->getPosition());
-    addChild(barOut, 3);
+    addChild(barOut, kHudZ);
   };
   powerUp("icon1.png", "powerIcon", "powerBar", 300, powerIcon, powerBar);
   // Each icon stands over the one below it, at that one's x rule.
@@ -277,7 +277,7 @@ void GameScene::buildHud() {
     b->executeTouchFunction([this, fn] { (this->*fn)(); });
     // B and L press it; the arrows fly the pilot.
     b->setFocusable(false);
-    addChild(b, 0);
+    addChild(b, kPlayerZ);
     counter = label("fontNumber.fnt", charges, labelName);
     counter->setScale(0.4f);
     counter->setPosition(s.width - sizeOf(counter).width * counter->getScale() - 10,
@@ -296,33 +296,33 @@ void GameScene::buildHud() {
                            800 - sizeOf(pauseButton).height / 2 - 10);
   pauseButton->executeTouchFunction([this] { btnPauseClicked(); });
   pauseButton->setFocusable(false);
-  addChild(pauseButton, 3);
+  addChild(pauseButton, kHudZ);
 
   avatar = sprite(SceneSupport::format("a%d.png", Settings::curretCharacter.get()), "avatar");
   avatar->setPosition(sizeOf(avatar).width / 2 + 10, 800 - sizeOf(avatar).height / 2 - 10);
-  addChild(avatar, 3);
+  addChild(avatar, kHudZ);
   const eng::Vec2 a = avatar->getPosition();
   const eng::Size as = sizeOf(avatar);
 
   hpBarBorder = sprite("bloodBarBorder.png", "hpBarBorder");
   hpBarBorder->setPosition(a.x + as.width / 2 + sizeOf(hpBarBorder).width / 2 + 20, a.y);
-  addChild(hpBarBorder, 3);
+  addChild(hpBarBorder, kHudZ);
 
   hpBarSprite = sprite("bloodBarRoot.png", "hpBarSprite");
   hpBar = bar(hpBarSprite, eng::Vec2(0, 0.5f), eng::Vec2(1, 0), 100, "hpBar");
   hpBar->setPosition(hpBarBorder->getPosition());
-  addChild(hpBar, 3);
+  addChild(hpBar, kHudZ);
 
   coinIcon = sprite("xuimg.png", "coinIcon");
   coinIcon->setPosition(a.x, a.y - sizeOf(coinIcon).height / 2 - as.height / 2 - 15);
-  addChild(coinIcon, 3);
+  addChild(coinIcon, kHudZ);
 
   coinLabel = label("font_level.fnt", Settings::userCoint.get(), "coinLabel");
   coinLabel->setAnchorPoint(eng::Vec2(0, 0.5f));
   coinLabel->setScale(0.7f);
   coinLabel->setPosition(coinIcon->getPositionX() + sizeOf(coinIcon).width / 2 + 15,
                          coinIcon->getPositionY() - 15);
-  addChild(coinLabel, 3);
+  addChild(coinLabel, kHudZ);
 }
 
 void GameScene::buildPlayer() {
@@ -332,7 +332,7 @@ void GameScene::buildPlayer() {
   player->setPosition(240, 20);
   player->playerBlink();
   player->setBlood(200);
-  addChild(player, 1);
+  addChild(player, kPlayerZ);
   // Flies up into the field, to (240, 220).
   player->runAction(eng::MoveBy::create(2.0f, eng::Vec2(0, 200)));
 
@@ -361,7 +361,7 @@ void GameScene::buildBuyItemBox() {
   buyItemBox = sprite("nen_buyItems.png", "buyItemBox");
   buyItemBox->setVisible(false);
   buyItemBox->setPosition(240, 400);
-  addChild(buyItemBox, 4);
+  addChild(buyItemBox, kPanelZ);
   const eng::Size B = sizeOf(buyItemBox);
 
   buyBoxCloseButton = ButtonSprite::create("dong.png");
@@ -397,7 +397,8 @@ void GameScene::startTimersAndListeners() {
     scoreLabel->setAnchorPoint(eng::Vec2(1, 0.5f));
     scoreLabel->setScale(0.35f);
     scoreLabel->setPosition(480 - sizeOf(pauseButton).width - 20, pauseButton->getPositionY());
-    addChild(scoreLabel, 0);
+    // With the rest of the HUD, over the coins that fall past it.
+    addChild(scoreLabel, kHudZ);
     schedule([this](float dt) { ScheduleBoss(dt); }, 2.0f, kBossTimer);
     schedule([this](float dt) { schedulePlayeScore(dt); }, 0.01f, kScoreTimer);
     playBackgroundMusic("bg2.mp3");

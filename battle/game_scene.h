@@ -81,6 +81,10 @@ class GameScene : public EGScene {
   void btnMenuClicked();
   void btnNextMapClicked();
   void winGame();
+  // Once the battle has started another scene it stores nothing more: a
+  // purchase during the fade is credited to the scene coming in, and a coin
+  // count of this one must not overwrite it.
+  bool isLeaving() const { return leaving; }
 
   // ---- waves (enemies/waves.cpp) ----
   void ScheduleMonster(float dt);
@@ -97,6 +101,9 @@ class GameScene : public EGScene {
   void warning();
   void BossFire(eng::Node* boss);
   void handlewhenBossDied();
+  // A coin picked up after the boss's death: banked at once, and counted on
+  // the victory panel, so that the panel, the HUD and the save agree.
+  void bankCoinAfterVictory();
 
   // ---- items, coins and rockets (economy/items.cpp) ----
   void scheduleItems(float dt);
@@ -194,6 +201,7 @@ class GameScene : public EGScene {
   bool canReleaseBoss = false;
   bool bossAppeared = false;
   bool paused = false;
+  bool leaving = false;
   bool touching = false;
   bool soundOn = false;
 
@@ -212,6 +220,17 @@ class GameScene : public EGScene {
   static constexpr int kBossTag = 100;
   // Coins a rebirth costs.
   static constexpr int kRebirthPrice = 2000;
+  // Draw orders under the scene. Whatever flies (enemies, shots, coins, items,
+  // rockets) is at kFieldZ. The special buttons share the player's order but
+  // come first, so the player passes over them and the field under them. The
+  // HUD is over the dark overlay, so the coin counter stays readable while a
+  // panel asks for coins; the panels and the buy-item box are over the HUD, so
+  // no counter covers a title or a button.
+  static constexpr int kFieldZ = 0;
+  static constexpr int kPlayerZ = 1;
+  static constexpr int kDimZ = 2;
+  static constexpr int kHudZ = 3;
+  static constexpr int kPanelZ = 4;
 
  protected:
   GameScene() = default;

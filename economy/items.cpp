@@ -274,6 +274,7 @@ void GameScene::itemStep() {
       playSound("takeCoin.mp3", false);
       ++coinsCollected;
       coinLabel->setString(Coins::format(Coins::add(Coins::parse(coinLabel->getString()), 1)));
+      if (bossDefeated) bankCoinAfterVictory();
       removeAt(coins, i);
     }
   }

@@ -39,7 +39,7 @@ void GameScene::openBuyItemBox() {
   PauseGame();
   dimOverlay->setVisible(true);
   buyItemBox->setVisible(true);
-  buyItemBox->runAction(BattleLists::popUp());
+  BattleLists::popUp(buyItemBox);
 }
 
 namespace {

@@ -44,11 +44,16 @@ void GameScene::handlewhenBossDied() {
     }
     victoryPanel->setVisible(true);
     dimOverlay->setVisible(true);
-    victoryPanel->runAction(BattleLists::popUp());
+    BattleLists::popUp(victoryPanel);
     if (soundOn) {
       eng::AudioEngine::getInstance()->stopBackgroundMusic();
       playSound("winGame.mp3", false);
     }
   };
   runAction(eng::Sequence::create(eng::DelayTime::create(5), eng::CallFunc::create(outcome)));
+}
+
+void GameScene::bankCoinAfterVictory() {
+  victoryCoinLabel->setString(Coins::format(coinsCollected));
+  if (!leaving) Settings::userCoint.set(Coins::parse(coinLabel->getString()));
 }

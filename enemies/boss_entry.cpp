@@ -40,11 +40,16 @@ void GameScene::releaseBoss(int kind) {
   boss->setMonsterBlood(static_cast<float>(300 * kind + 1000));
   boss->updateHP(99);
 
-  // Above the top edge it cannot be hit yet, but it already fires.
+  // Above the top edge it cannot be hit yet, but it already fires. Its bar,
+  // under the picture, would glide down through the HUD's own bar: it shows
+  // once the boss has taken its place, clear of the HUD.
   const float h = boss->getContentSize().height;
-  boss->runAction(
-      eng::Sequence::create(eng::MoveTo::create(3, eng::Vec2(240, 800 - h / 2 - 20)),
-                            eng::CallFuncN::create([this](eng::Node* b) { bossMove(b); })));
+  boss->setBarVisible(false);
+  boss->runAction(eng::Sequence::create(eng::MoveTo::create(3, eng::Vec2(240, 800 - h / 2 - 20)),
+                                        eng::CallFuncN::create([this](eng::Node* b) {
+                                          static_cast<Monster*>(b)->setBarVisible(true);
+                                          bossMove(b);
+                                        })));
 
   Rhythm rhythm;
   if (!rhythmOf(kind, rhythm)) return;

@@ -54,6 +54,13 @@ void Monster::createTimerHP(bool boss) {
   addChild(shadow, -1);
 }
 
+void Monster::setBarVisible(bool visible) {
+  // Dead monsters have dropped their children, the bar among them.
+  if (!bloodBar) return;
+  bloodBar->setVisible(visible);
+  if (eng::Node* frame = getChildByName("barFrame")) frame->setVisible(visible);
+}
+
 void Monster::updateHP(float percent) {
   if (bloodBar) bloodBar->setPercentage(percent);
 }

@@ -39,6 +39,8 @@ class Monster : public TPSprite {
   void setMonsterBlood(float blood) { monsterBlood = blood; }
   bool getIsBoss() const { return isBoss; }
   eng::ProgressTimer* getBloodBar() const { return bloodBar; }
+  // Shows or hides the bar with its frame; the bar keeps counting either way.
+  void setBarVisible(bool visible);
 
   // The picture a monster of this kind is drawn with.
   static std::string pictureFor(int kind, bool isBoss);

@@ -113,7 +113,9 @@ std::shared_ptr<BMFont> BMFont::parse(const std::string& text, const std::string
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
   while (pos < text.size()) {
     size_t eol = text.find('\n', pos);
-    if (eol == std::string::npos) eol = text.size();
+    // Every writer ends its lines; a last one without its end was cut short.
+    const bool cut = eol == std::string::npos;
+    if (cut) eol = text.size();
     const Line l = tokenize(text.substr(pos, eol - pos));
     pos = eol + 1;
 
@@ -150,7 +152,7 @@ std::shared_ptr<BMFont> BMFont::parse(const std::string& text, const std::string
                       optionalInt(l, "yoffset", -kMaxCoord, kMaxCoord, g.yoffset) &&
                       optionalInt(l, "page", 0, kMaxPages - 1, g.page);
       g.xadvance = g.width;
-      if (!ok || !optionalInt(l, "xadvance", -kMaxCoord, kMaxCoord, g.xadvance)) {
+      if (!ok || cut || !optionalInt(l, "xadvance", -kMaxCoord, kMaxCoord, g.xadvance)) {
         ++malformedGlyphs;
         continue;
       }

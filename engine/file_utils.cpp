@@ -1,8 +1,12 @@
 #include "engine/file_utils.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include "engine/locale.h"
 
 namespace eng {
 
@@ -36,10 +40,44 @@ std::string FileUtils::folderOf(const std::string& name) {
   return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
+void FileUtils::setLanguage(const std::string& code) {
+  if (code == language_) return;
+  language_ = code;
+  ++rootVersion_;
+}
+
+std::vector<std::string> FileUtils::shippedLanguages() const {
+  std::vector<std::string> out{kSourceLanguage};
+  const std::string dir = (root_.empty() ? "." : root_) + "/locale";
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      // Only a folder named exactly as a language code is one; anything else
+      // there is not ours to offer.
+      const std::vector<std::string> codes = languageCandidates(name);
+      struct stat st;
+      if (codes.empty() || codes.front() != name || name == kSourceLanguage ||
+          ::stat((dir + "/" + name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        continue;
+      out.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(out.begin() + 1, out.end());
+  return out;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
   if (!isSafeRelativeName(name)) return "";
-  std::string full = root_.empty() ? name : (root_ == "/" ? "/" + name : root_ + "/" + name);
+  auto under = [&](const std::string& rel) {
+    return root_.empty() ? rel : (root_ == "/" ? "/" + rel : root_ + "/" + rel);
+  };
   struct stat st;
+  if (!language_.empty()) {
+    const std::string local = under("locale/" + language_ + "/" + name);
+    if (::stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return local;
+  }
+  const std::string full = under(name);
   if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
   return full;
 }

@@ -1,9 +1,11 @@
 // Where content files are found. Every picture, font and sound is loaded by a
-// plain relative name under one search root.
+// plain relative name under one search root; the language's own folder there
+// (locale/CODE/) is searched first.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -17,8 +19,16 @@ class FileUtils {
   // when a name may mean another file.
   unsigned long long searchRootVersion() const { return rootVersion_; }
 
-  // root/name, or "" when the name is empty, absolute, climbs out with "..",
-  // or the file does not exist.
+  // The language whose folder root/locale/CODE/ is searched before the root
+  // ("" for none). Changes searchRootVersion, like another root.
+  void setLanguage(const std::string& code);
+  const std::string& language() const { return language_; }
+  // The languages the root ships: the source language and each folder of
+  // root/locale/ named as a language code ("de", "pt_BR"), sorted.
+  std::vector<std::string> shippedLanguages() const;
+
+  // root/locale/CODE/name or else root/name, or "" when the name is empty,
+  // absolute, climbs out with "..", or the file does not exist.
   std::string fullPathForFilename(const std::string& name) const;
   bool isFileExist(const std::string& name) const;
 
@@ -40,6 +50,7 @@ class FileUtils {
  private:
   FileUtils() = default;
   std::string root_;
+  std::string language_;
   unsigned long long rootVersion_ = 0;
 };
 

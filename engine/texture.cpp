@@ -21,20 +21,34 @@ constexpr int kMaxSide = 8192;
 constexpr size_t kMaxFileBytes = 64u * 1024u * 1024u;
 }  // namespace
 
-SurfacePtr loadRgbaSurface(const std::string& fullPath, std::string* error) {
-  std::string data;
-  if (!FileUtils::readFile(fullPath, data, kMaxFileBytes, error)) return nullptr;
+namespace {
+// The file's bytes and header, the header and the size checked.
+bool readChecked(const std::string& fullPath, std::string& data, PictureHeader& header,
+                 std::string* error) {
+  if (!FileUtils::readFile(fullPath, data, kMaxFileBytes, error)) return false;
   // The size is checked before anything is decoded: a few hundred bytes can
   // claim a picture of gigabytes.
-  PictureHeader header;
-  if (!inspectPicture(data, header, error)) return nullptr;
+  if (!inspectPicture(data, header, error)) return false;
   if (header.width <= 0 || header.height <= 0 || header.width > kMaxSide ||
       header.height > kMaxSide) {
     if (error)
       *error = "unsupported picture size " + std::to_string(header.width) + "x" +
                std::to_string(header.height);
-    return nullptr;
+    return false;
   }
+  return true;
+}
+}  // namespace
+
+bool checkPictureFile(const std::string& fullPath, PictureHeader& header, std::string* error) {
+  std::string data;
+  return readChecked(fullPath, data, header, error);
+}
+
+SurfacePtr loadRgbaSurface(const std::string& fullPath, std::string* error) {
+  std::string data;
+  PictureHeader header;
+  if (!readChecked(fullPath, data, header, error)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
   SurfacePtr raw;
   if (rw) {
@@ -77,19 +91,41 @@ Texture::Texture(SurfacePtr rgbaSurface, std::string path)
   }
 }
 
+std::shared_ptr<Texture> Texture::fromFile(int w, int h, std::string path, std::string fullPath,
+                                           bool opaque) {
+  auto t = std::make_shared<Texture>(SurfacePtr(), std::move(path));
+  t->width_ = w;
+  t->height_ = h;
+  t->source_ = std::move(fullPath);
+  t->opaque_ = opaque;
+  t->decoded_ = opaque;  // a JPEG's opacity needs no look at its pixels
+  return t;
+}
+
 SDL_Surface* Texture::surface() const {
   if (!surface_ && !source_.empty()) {
     std::string why;
     surface_ = loadRgbaSurface(source_, &why);
-    // The file changed under us: not the picture the copies were made from.
-    if (surface_ && (surface_->w != width_ || surface_->h != height_)) surface_.reset();
-    if (!surface_) {
-      std::fprintf(stderr, "warning: cannot load picture \"%s\" again: %s\n", path_.c_str(),
-                   why.empty() ? "its size changed" : why.c_str());
-      source_.clear();  // once: the renderers keep drawing from their copies
+    // The file changed under us: not the picture its size was read from.
+    if (surface_ && (surface_->w != width_ || surface_->h != height_)) {
+      surface_.reset();
+      why = "its size changed";
     }
+    if (!surface_) {
+      std::fprintf(stderr, "warning: cannot load picture \"%s\"%s: %s\n", path_.c_str(),
+                   decoded_ ? " again" : "", why.c_str());
+      source_.clear();  // once: what was drawn keeps drawing from its copies
+    } else if (!decoded_) {
+      opaque_ = everyPixelOpaque(surface_.get());
+    }
+    decoded_ = true;
   }
   return surface_.get();
+}
+
+bool Texture::isOpaque() const {
+  if (!decoded_) surface();
+  return opaque_;
 }
 
 void Texture::releasePixels() {
@@ -170,14 +206,16 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
   const std::string key = full.empty() ? file : full;
   if (failed_.count(key)) return nullptr;
   std::string why = "not found";
-  SurfacePtr s = full.empty() ? nullptr : loadRgbaSurface(full, &why);
-  if (!s) {
+  PictureHeader header;
+  if (full.empty() || !checkPictureFile(full, header, &why)) {
     failed_.insert(key);
     std::fprintf(stderr, "warning: cannot load picture \"%s\": %s\n", file.c_str(), why.c_str());
     return nullptr;
   }
-  auto tex = std::make_shared<Texture>(std::move(s), file);
-  tex->setSource(full);
+  // Decoded when first drawn: what the first frame does not show costs
+  // nothing before it.
+  auto tex = Texture::fromFile(header.width, header.height, file, full,
+                               header.format == PictureFormat::Jpeg);
   textures_.emplace(full, tex);
   byName_.emplace(file, tex);
   return tex;

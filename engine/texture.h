@@ -1,7 +1,8 @@
 // Pictures in memory. A Texture holds the decoded pixels (RGBA) until a
 // renderer has its own copy; each renderer that draws it makes that copy on
-// first use and keeps it in step. A picture read from a file lets its pixels
-// go once copied and decodes them again if anything asks for them later.
+// first use and keeps it in step. A picture from a file is decoded when its
+// pixels are first needed (a hidden panel costs nothing until it shows), lets
+// them go once copied, and decodes them again if anything asks later.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,10 @@ class Texture {
   Texture(SurfacePtr rgbaSurface, std::string path);
   // A transparent picture of w x h (render targets).
   Texture(int w, int h, std::string path);
+  // A w x h picture in the file at fullPath (its header checked), decoded
+  // when its pixels are first asked for. A JPEG is known to be opaque.
+  static std::shared_ptr<Texture> fromFile(int w, int h, std::string path, std::string fullPath,
+                                           bool opaque);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -49,8 +54,8 @@ class Texture {
     return width_ > 0 && height_ > 0 && (surface_ != nullptr || !source_.empty());
   }
   // Every pixel is fully opaque (a JPEG, a picture with no transparency):
-  // it can be drawn without blending.
-  bool isOpaque() const { return opaque_; }
+  // it can be drawn without blending. Decodes the picture if it was not yet.
+  bool isOpaque() const;
 
   // RGBA32 pixels, decoded again from the file if they were let go; null if
   // allocation or that decode failed.
@@ -92,7 +97,8 @@ class Texture {
   std::string path_;
   mutable std::string source_;  // full path to decode again from; empty: keep the pixels
   mutable SurfacePtr surface_;
-  bool opaque_ = false;
+  mutable bool opaque_ = false;
+  mutable bool decoded_ = true;  // false until a file's pixels were first decoded
   uint64_t version_ = 1;
   std::vector<Backing> backings_;
 };
@@ -133,5 +139,9 @@ class TextureCache {
 // checking its structure and its size against the limit. Null and an error
 // text on failure.
 SurfacePtr loadRgbaSurface(const std::string& fullPath, std::string* error);
+// The checks alone, without decoding: false and an error text if the file
+// would not decode.
+struct PictureHeader;
+bool checkPictureFile(const std::string& fullPath, PictureHeader& header, std::string* error);
 
 }  // namespace eng

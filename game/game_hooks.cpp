@@ -68,7 +68,7 @@ eng::GameHooks makeGameHooks() {
   hooks.host.watchPurchases = [](std::function<void(int, int)> watcher) {
     EGScene::setPurchaseWatcher(std::move(watcher));
   };
-  // The card is no game scene, so the game's purchase entry drops results for it.
+  // The card is no game scene: the game banks the coins, the card counts the result.
   hooks.host.purchase = [](int a, int b) {
     TAVIKJniHelper::onSMSResultCallback(a, b);
     eng::TestCardScene::deliverPurchase(a, b);

@@ -1,11 +1,14 @@
 #include "shell/eg_scene.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/settings_store.h"
+#include "shell/coins.h"
 #include "shell/scene_support.h"
+#include "shell/settings_keys.h"
 
 EGScene* EGScene::create() {
   auto* scene = new EGScene();
@@ -21,7 +24,11 @@ void EGScene::playSound(const std::string& file, const std::string& key) {
   if (eng::SettingsStore::getInstance()->getBoolForKey(key, true)) playSound(file);
 }
 
-void EGScene::onSMSResultCallback(int, int) {}
+void EGScene::onSMSResultCallback(int, int b) { creditStoredCoins(b); }
+
+void EGScene::creditStoredCoins(int coins) {
+  Settings::userCoint.set(Coins::add(Settings::userCoint.get(), coins));
+}
 
 void EGScene::addLayer(eng::Node* layer) {
   layer_ = layer;
@@ -56,8 +63,19 @@ void EGScene::setPurchaseWatcher(std::function<void(int, int)> watcher) {
 
 void EGScene::deliverPurchaseResult(int a, int b) {
   if (purchaseWatcher()) purchaseWatcher()(a, b);
-  auto* scene = dynamic_cast<EGScene*>(eng::Director::getInstance()->getRunningScene());
-  if (scene) scene->onSMSResultCallback(a, b);
+  if (b < 0) {
+    // A purchase never takes coins away; whatever sent this, nothing is credited.
+    std::fprintf(stderr, "purchase: refused a result of %d coins: a purchase cannot be negative\n",
+                 b);
+    return;
+  }
+  eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+  // During a fade the scene coming in is the one the player is going to.
+  if (auto* fade = dynamic_cast<eng::TransitionFade*>(running)) running = fade->getInScene();
+  if (auto* scene = dynamic_cast<EGScene*>(running))
+    scene->onSMSResultCallback(a, b);
+  else
+    creditStoredCoins(b);
 }
 
 nlohmann::ordered_json EGScene::nodeField(const eng::Node* node) {

@@ -22,7 +22,10 @@ class EGScene : public eng::Scene {
   // Plays through the one-argument form, so overrides apply, only while the
   // boolean setting `key` is on (default on).
   virtual void playSound(const std::string& file, const std::string& key);
-  // A completed purchase from the host; b is the coins bought.
+  // A completed purchase from the host; b is the coins bought. Here (a scene
+  // that has no use for it) the coins are added to the stored balance, so
+  // that the next scene shows them; the battle, character and shop scenes
+  // credit them their own way.
   virtual void onSMSResultCallback(int a, int b);
 
   void addLayer(eng::Node* layer);
@@ -33,11 +36,15 @@ class EGScene : public eng::Scene {
   void registerBackPressed();
 
   // The host's purchase result, from any thread. It is handed over on the main
-  // loop before the next frame, to the scene running then, if that is an
-  // EGScene; otherwise (no scene, a fade, a plain scene) it is dropped.
+  // loop before the next frame, once, to the scene running then if that is an
+  // EGScene, or during a fade to the EGScene coming in. With no such scene (none,
+  // a plain scene) the coins go straight to the stored balance: paid coins are
+  // never dropped. A negative amount is refused with one line on stderr.
   static void postPurchaseResult(int a, int b);
-  // Main loop only: hands the result to the running scene now.
+  // Main loop only: hands the result over now.
   static void deliverPurchaseResult(int a, int b);
+  // Adds coins to the stored balance, held at the top of the range.
+  static void creditStoredCoins(int coins);
   // Hears of every result at the moment it is handed over, whether a scene
   // takes it or not (a recording of the run); null for none.
   static void setPurchaseWatcher(std::function<void(int, int)> watcher);

@@ -23,6 +23,7 @@
 #include "engine/harness/recorder.h"
 #include "engine/harness/replay.h"
 #include "engine/headless/recording_audio.h"
+#include "engine/locale.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
@@ -511,6 +512,10 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
   } else if (cmd == "settings") {
     if (args != 0) return usage("settings");
     print(SettingsStore::getInstance()->all());
+  } else if (cmd == "language") {
+    if (args != 0) return usage("language");
+    const LanguageChoice& l = currentLanguage();
+    print(Json{{"language", l.code}, {"from", l.from}});
   } else if (cmd == "host") {
     if (args != 0) return usage("host");
     print(host_.calls ? host_.calls() : Json::array());

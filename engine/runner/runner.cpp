@@ -23,6 +23,7 @@
 #include "engine/harness/digest.h"
 #include "engine/harness/recorder.h"
 #include "engine/harness/replay.h"
+#include "engine/locale.h"
 #include "engine/parse.h"
 #include "engine/ref.h"
 #include "engine/runner/backends.h"
@@ -30,6 +31,10 @@
 #include "engine/settings_store.h"
 #include "engine/texture.h"
 #include "engine/view.h"
+
+#ifdef __ANDROID__
+#include <SDL.h>
+#endif
 
 namespace eng {
 
@@ -51,6 +56,8 @@ struct Options {
   std::optional<std::string> record;
   std::optional<std::string> replay;
   bool autopilot = false;
+  std::optional<std::string> language;
+  bool listLanguages = false;
   bool help = false;
   bool version = false;
 };
@@ -87,6 +94,9 @@ void printUsage(std::FILE* to, const GameHooks& hooks) {
                "                      executable, then the installed share folder)\n"
                "  --zoom F            open the window at F times the size the game asks\n"
                "                      for, instead of as large as fits the screen\n"
+               "  --language CODE     show the game in the language CODE (de, pt_BR, ...)\n"
+               "                      instead of the environment's; alone, list the languages\n"
+               "                      shipped\n"
                "  --record FILE       write the run down as a replay that checks itself\n"
                "  --replay FILE       play a replay back headless, with its own settings;\n"
                "                      stops at the first frame where the game went another way\n",
@@ -187,6 +197,19 @@ bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::s
         return false;
       }
       o.zoom = static_cast<float>(z);
+    } else if (arg == "--language") {
+      // Alone (last, or before another flag) it asks for the list.
+      if (inlineValue) {
+        if (value.empty()) {
+          error = "--language needs a language code";
+          return false;
+        }
+        o.language = value;
+      } else if (i + 1 < argc && argv[i + 1][0] != '-') {
+        o.language = argv[++i];
+      } else {
+        o.listLanguages = true;
+      }
     } else if (arg == "--record" || arg == "--replay") {
       if (!needValue(v)) return false;
       if (v.empty()) {
@@ -253,6 +276,46 @@ std::string findAssets(const Options& o, const GameHooks& hooks, const char* arg
   std::fprintf(stderr, "%s: no content folder found (tried %s); use --assets DIR\n",
                hooks.name.c_str(), list.empty() ? "nothing" : list.c_str());
   return "";
+}
+
+// The platform's own list of the player's languages, where the environment has none.
+std::vector<std::string> systemLanguages() {
+  std::vector<std::string> out;
+#ifdef __ANDROID__
+  if (SDL_Locale* list = SDL_GetPreferredLocales()) {
+    for (const SDL_Locale* l = list; l->language; ++l)
+      out.push_back(std::string(l->language) + (l->country ? "_" + std::string(l->country) : ""));
+    SDL_free(list);
+  }
+#endif
+  return out;
+}
+
+// Sets the run's language from --language or the environment, among those the
+// content folder ships. Returns -1 to go on, or the exit code: the list asked
+// for printed (0), or a language that is not shipped (2).
+int pickLanguage(const Options& o, const GameHooks& hooks) {
+  const std::vector<std::string> shipped = FileUtils::getInstance()->shippedLanguages();
+  if (o.listLanguages) {
+    for (const std::string& code : shipped) std::printf("%s\n", code.c_str());
+    return 0;
+  }
+  if (o.language) {
+    LanguageChoice choice;
+    choice.from = "--language";
+    if (!matchLanguage(shipped, *o.language, choice.code)) {
+      std::string list;
+      for (const std::string& code : shipped) list += " " + code;
+      std::fprintf(stderr, "%s: --language %s: not shipped; the languages are:%s\n",
+                   hooks.name.c_str(), o.language->c_str(), list.c_str());
+      return kExitBadFlag;
+    }
+    setCurrentLanguage(choice);
+    return -1;
+  }
+  setCurrentLanguage(chooseLanguage(
+      shipped, [](const char* n) { return std::getenv(n); }, systemLanguages()));
+  return -1;
 }
 
 // A stream over text held elsewhere, without a copy: a replay may be large.
@@ -352,6 +415,7 @@ void tearDown(std::unique_ptr<Application>& app, std::unique_ptr<Platform>& plat
   View::destroyAll();
   AudioEngine::setInstance(nullptr);
   SettingsStore::getInstance()->close();
+  setCurrentLanguage(LanguageChoice());
   View::setZoomMultiplier(1.0f);
   d->setDefaultDesignSize(Size());
   platform.reset();
@@ -418,6 +482,8 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
 
   std::string assets = findAssets(o, hooks, argc > 0 ? argv[0] : nullptr);
   if (assets.empty()) return kExitCannotRun;
+  FileUtils::getInstance()->setSearchRoot(assets);
+  if (const int code = pickLanguage(o, hooks); code >= 0) return code;
 
   PlatformRequest request;
   request.headless = o.headless;
@@ -480,7 +546,6 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
       hooks.host.watchPurchases([&recorder](int a, int b) { recorder.purchaseTakenOver(a, b); });
   }
 
-  FileUtils::getInstance()->setSearchRoot(assets);
   View::setZoomMultiplier(o.zoom.value_or(1.0f));
   Director::getInstance()->setDefaultDesignSize(hooks.designSize);
 

@@ -486,7 +486,9 @@ TEST_P(AssetFile, ExistsDecodesAndKeepsItsRules) {
     EXPECT_LE(f.base, f.lineHeight);
     EXPECT_EQ(f.pages, int(f.pageFiles.size()));
     EXPECT_EQ(f.declaredChars, int(f.chars.size())) << a.name << ": chars count";
-    for (int c = 32; c <= 126; ++c) EXPECT_TRUE(f.chars.count(c)) << a.name << " lacks char " << c;
+    // Every label draws a number ("%d"); the words are in the pictures.
+    for (char c : std::string("0123456789-"))
+      EXPECT_TRUE(f.chars.count(c)) << a.name << " lacks '" << c << "'";
     std::map<int, Surface> pages;
     for (const auto& [id, file] : f.pageFiles) {
       ASSERT_FALSE(file.empty());
@@ -564,6 +566,74 @@ std::string paramName(const ::testing::TestParamInfo<Asset>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, AssetFile, ::testing::ValuesIn(manifest().assets), paramName);
+
+// ---- Each language's own files ----
+
+// The languages shipped besides English, as assets/po/LINGUAS lists them.
+std::vector<std::string> shippedLanguages() {
+  std::ifstream in(kRoot + "/assets/po/LINGUAS");
+  std::vector<std::string> codes;
+  std::string line, code;
+  while (std::getline(in, line)) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    while (words >> code) codes.push_back(code);
+  }
+  return codes;
+}
+
+// Every file of locale/LANG/, under the name and with the rules of the English file it
+// stands in for; files the manifest does not know are listed apart.
+std::vector<Asset> localeAssets(std::vector<std::string>* unknown = nullptr) {
+  std::vector<Asset> out;
+  const fs::path root = fs::path(kAssets) / "locale";
+  if (!fs::is_directory(root)) return out;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& f : files) {
+    const std::string rel = fs::relative(f, kAssets).string();
+    const auto it = std::find_if(manifest().assets.begin(), manifest().assets.end(),
+                                 [&](const Asset& a) { return a.name == f.filename().string(); });
+    if (it == manifest().assets.end() || f.parent_path().parent_path() != root) {
+      if (unknown) unknown->push_back(rel);
+      continue;
+    }
+    Asset a = *it;
+    a.name = rel;
+    out.push_back(a);
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locale, AssetFile, ::testing::ValuesIn(localeAssets()), paramName);
+
+TEST(Locale, EachLanguageHasItsFolderOfKnownFilesWithWordsOfItsOwn) {
+  const std::vector<std::string> languages = shippedLanguages();
+  ASSERT_GE(languages.size(), 8u);
+  for (const std::string& lang : languages) {
+    const fs::path dir = fs::path(kAssets) / "locale" / lang;
+    ASSERT_TRUE(fs::is_directory(dir)) << lang << ": no folder " << dir;
+    EXPECT_FALSE(fs::is_empty(dir)) << lang << ": not one picture in its words";
+  }
+  std::vector<std::string> unknown;
+  const std::vector<Asset> files = localeAssets(&unknown);
+  EXPECT_TRUE(unknown.empty()) << "not in assets/manifest.txt, or not in a language's folder: "
+                               << unknown.front();
+  // A picture the same as the English one has no words of the language: the game takes the
+  // English one by itself.
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  for (const Asset& a : files) {
+    const std::string english = fs::path(a.name).filename().string();
+    EXPECT_NE(bytes(kAssets + "/" + a.name), bytes(kAssets + "/" + english))
+        << a.name << " is the English picture again";
+  }
+}
 
 // The map strips must reach above the highest planet so that the whole map scrolls into view.
 TEST(Manifest, MapStripsReachAboveTheHighestPlanet) {

@@ -24,3 +24,18 @@ target_compile_definitions(damaged_content_tests PRIVATE
 add_dependencies(damaged_content_tests pelvaro_assets)
 gtest_discover_tests(damaged_content_tests DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS damage TIMEOUT 900 ENVIRONMENT SDL_AUDIODRIVER=dummy)
+
+# Each language's translations as gettext's own checker reads them, and its screens laid out
+# with its pictures: no picture may overlap a neighbour or leave the frame where the English
+# ones do not.
+find_program(PELVARO_MSGFMT msgfmt REQUIRED)
+get_property(pelvaro_languages GLOBAL PROPERTY PELVARO_LANGUAGES)
+foreach(lang ${pelvaro_languages})
+  add_test(NAME assets.po.${lang} COMMAND ${PELVARO_MSGFMT} --check --output-file=/dev/null
+    ${PELVARO_ASSET_TEST_ROOT}/assets/po/${lang}.po)
+  add_test(NAME assets.layout.${lang} COMMAND ${CMAKE_COMMAND}
+    -DPREVIEW=$<TARGET_FILE:pelvaro_ui_preview> -DASSETS=${PELVARO_ASSET_DIR}
+    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/layout -DLANG=${lang}
+    -P ${CMAKE_CURRENT_LIST_DIR}/check_layout.cmake)
+  set_tests_properties(assets.po.${lang} assets.layout.${lang} PROPERTIES LABELS assets)
+endforeach()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "../shell/stand_in_scenes.h"
@@ -120,6 +121,71 @@ TEST_F(FlowTest, PauseStopsTheListedNodesAndKeepsTheBackKey) {
     EXPECT_LT(resumedAt, y);
     frames(1);
     EXPECT_EQ(s->background1->getPositionY(), resumedAt - 4);
+  }
+}
+
+// Whatever opens it (a press, a key, the tick, a timed call), a panel is drawn
+// small on the frame it first shows on, then pops up to its full size.
+TEST_F(FlowTest, EveryPanelAndTheBoxShowSmallOnTheirFirstFrame) {
+  picture("nen_buyItems.png", 380, 300);
+  auto* d = eng::Director::getInstance();
+  // Touches go in one frame at a time, so that the frame the panel shows on is
+  // the one looked at.
+  auto pressOnly = [d](const ButtonSprite* b) {
+    const Vec2 p = b->getParent()->convertToWorldSpace(b->getPosition());
+    d->queueTouch(eng::TouchPhase::Began, 0, p);
+    d->queueTouch(eng::TouchPhase::Ended, 0, p);
+  };
+  struct Case {
+    const char* what;
+    const char* gameType;
+    TPSprite* GameScene::*panel;
+    std::function<void(GameScene*)> open;
+  };
+  const Case cases[] = {
+      {"pause button", "StoryLine", &GameScene::pausePanel,
+       [&](GameScene* s) { pressOnly(s->pauseButton); }},
+      {"back key", "StoryLine", &GameScene::pausePanel,
+       [d](GameScene*) {
+         d->queueKey(eng::KeyCode::KEY_BACK, true);
+         d->queueKey(eng::KeyCode::KEY_BACK, false);
+       }},
+      {"defeat in the tick", "StoryLine", &GameScene::defeatPanel,
+       [this](GameScene* s) {
+         s->player->setBlood(5);
+         enemyBullet(s->player->getPosition(), 9);
+       }},
+      {"game over in the tick", "PlayFree", &GameScene::gameOverPanel,
+       [this](GameScene* s) {
+         s->player->setBlood(5);
+         enemyBullet(s->player->getPosition(), 9);
+       }},
+      {"victory after the boss", "StoryLine", &GameScene::victoryPanel,
+       [](GameScene* s) { s->handlewhenBossDied(); }},
+      {"box, no bomb left", "StoryLine", &GameScene::buyItemBox,
+       [&](GameScene* s) { pressOnly(s->bombButton); }},
+      {"box again, after closing to nothing", "StoryLine", &GameScene::buyItemBox,
+       [&](GameScene* s) {
+         s->openBuyItemBox();
+         frames(30);
+         s->btnCloseClicked();
+         frames(30);
+         ASSERT_FLOAT_EQ(s->buyItemBox->getScale(), 0);
+         pressOnly(s->bombButton);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameScene* s = playing(c.gameType);
+    TPSprite* panel = s->*c.panel;
+    c.open(s);
+    for (int i = 0; i < 400 && !panel->isVisible(); ++i) frames(1);
+    ASSERT_TRUE(panel->isVisible());
+    // 0.7 at once; at most one frame's step of the rise towards 1.2.
+    EXPECT_GE(panel->getScale(), 0.7f);
+    EXPECT_LE(panel->getScale(), 0.75f);
+    frames(15);
+    EXPECT_FLOAT_EQ(panel->getScale(), 1.0f);
   }
 }
 

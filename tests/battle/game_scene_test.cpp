@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -130,6 +131,52 @@ TEST_F(SetUpTest, TheBuyButtonsCarryTagsOneAndTwoEightyApart) {
   }
   EXPECT_EQ(s->buyBoxCloseButton->getPosition(), eng::Vec2(380 - 20 - 25, 300 - 40 - 15));
   EXPECT_FALSE(s->buyItemBox->isVisible());
+}
+
+// What flies (enemies, shots, coins, rockets) passes under the special buttons and
+// the HUD; the player passes over the special buttons; the dark overlay dims the
+// field and those buttons but not the counters; the panels and the box cover the HUD.
+TEST_F(SetUpTest, TheHudIsOverTheFieldAndThePanelsOverTheHud) {
+  for (const char* gameType : {"StoryLine", "PlayFree"}) {
+    SCOPED_TRACE(gameType);
+    GameScene* s = start(gameType);
+    Monster* m = monster(eng::Vec2(400, 780), 10);
+    Bullet* shot = enemyBullet(eng::Vec2(400, 760), 1);
+    m->setType(2);
+    s->releaseCoin(m);
+    ASSERT_FALSE(s->coins.empty());
+    const std::vector<eng::Node*> order = s->getChildrenInDrawOrder();
+    auto at = [&](const eng::Node* n) {
+      const auto it = std::find(order.begin(), order.end(), n);
+      EXPECT_NE(it, order.end()) << n->getName();
+      return it - order.begin();
+    };
+    const std::vector<const eng::Node*> field{m, shot, s->coins.back()};
+    const std::vector<const eng::Node*> specials{s->bombButton, s->laserButton};
+    std::vector<const eng::Node*> hud{s->avatar,    s->hpBarBorder, s->hpBar,
+                                      s->coinIcon,  s->coinLabel,   s->pauseButton,
+                                      s->powerIcon, s->shieldIcon,  s->magnetIcon};
+    if (!s->isStoryMode()) hud.push_back(s->scoreLabel);
+    const std::vector<const eng::Node*> panels{s->defeatPanel, s->gameOverPanel, s->victoryPanel,
+                                               s->pausePanel, s->buyItemBox};
+    for (const eng::Node* f : field)
+      for (const eng::Node* b : specials) EXPECT_LT(at(f), at(b)) << f->getName();
+    for (const eng::Node* b : specials) {
+      EXPECT_LT(at(b), at(s->player)) << b->getName();
+      EXPECT_LT(at(b), at(s->dimOverlay)) << b->getName();
+    }
+    for (const eng::Node* h : hud) {
+      for (const eng::Node* f : field) EXPECT_LT(at(f), at(h)) << h->getName();
+      EXPECT_LT(at(s->dimOverlay), at(h)) << h->getName();
+      for (const eng::Node* p : panels) EXPECT_LT(at(h), at(p)) << h->getName();
+    }
+    // The box opens over a panel left up behind it by the back key.
+    for (const eng::Node* p : panels) {
+      if (p != s->buyItemBox) {
+        EXPECT_LT(at(p), at(s->buyItemBox)) << p->getName();
+      }
+    }
+  }
 }
 
 }  // namespace

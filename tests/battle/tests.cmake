@@ -79,4 +79,4 @@ pelvaro_scenario(battle.story_screenshot
   SCRIPTS story_prepare.script story_shot.script
   EXPECTED - -
   OPTIONS "ARGS=--start GameScene" REPEAT=ON PNG=battle.png
-    "PNG_ARGS=480 800 188 48 E55A64 438 42 62AAEB 40 700 F69A34 48 121 D88A10")
+    "PNG_ARGS=480 800 188 42 E55A64 438 42 62AAEB 40 700 F69A34 42 106 D88A10")

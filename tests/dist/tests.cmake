@@ -12,7 +12,14 @@ add_test(NAME dist.docs COMMAND ${CMAKE_COMMAND}
 add_test(NAME dist.changelog COMMAND ${CMAKE_COMMAND}
   -DSCRIPT=${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/changelog_cases -P ${CMAKE_CURRENT_LIST_DIR}/changelog_cases.cmake)
-set_tests_properties(dist.desktop_entry dist.metainfo dist.docs dist.changelog PROPERTIES LABELS dist)
+# The menu entry and the metainfo in every language the pictures are in.
+get_property(dist_languages GLOBAL PROPERTY PELVARO_LANGUAGES)
+string(REPLACE ";" "|" dist_languages "${dist_languages}")
+add_test(NAME dist.languages COMMAND ${CMAKE_COMMAND} -DDESKTOP=${PELVARO_DESKTOP_FILE}
+  -DMETAINFO=${PELVARO_METAINFO} "-DLANGUAGES=${dist_languages}"
+  -P ${CMAKE_CURRENT_LIST_DIR}/check_languages.cmake)
+set_tests_properties(dist.desktop_entry dist.metainfo dist.docs dist.changelog dist.languages
+  PROPERTIES LABELS dist)
 
 # The package, built from a clean copy of the sources with this build's content, installed
 # into an empty root and run. The longest test: it starts first.

@@ -6,6 +6,7 @@
 #include "engine/label.h"
 #include "engine/scene.h"
 #include "shell/scene_table.h"
+#include "shell/tp_sprite.h"
 
 namespace {
 
@@ -74,6 +75,39 @@ TEST_F(BossDefeatTest, WinningAMapBanksCoinsOpensTheNextAndShowsThePanelLater) {
   seconds(0.2);
   EXPECT_FLOAT_EQ(scene->victoryPanel->getScale(), 1.0f);
   EXPECT_EQ(endings, 0);
+}
+
+// Coins picked up after the boss's death are banked as they come, and the
+// victory panel counts them: the panel, the HUD and the save agree. Once the
+// battle leaves, it stores nothing more.
+TEST_F(BossDefeatTest, CoinsPickedUpAfterTheBossDiesAreStoredAndCounted) {
+  SceneTable::add(SceneName::kChooseGameType,
+                  [](int) -> eng::Scene* { return eng::Scene::create(); });
+  winMap(3, "200");
+  auto pickUp = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      auto* coin = TPSprite::create("bullet_small1.png");
+      coin->setPosition(scene->player->getPosition());
+      scene->addChild(coin);
+      scene->coins.push_back(coin);
+    }
+    scene->itemStep();
+  };
+  pickUp(14);
+  EXPECT_EQ(scene->coinLabel->getString(), "214");
+  EXPECT_EQ(Settings::userCoint.get(), 214);
+  EXPECT_EQ(scene->victoryCoinLabel->getString(), "31");
+  seconds(5);
+  ASSERT_TRUE(scene->victoryPanel->isVisible());
+  pickUp(1);
+  EXPECT_EQ(Settings::userCoint.get(), 215);
+  EXPECT_EQ(scene->victoryCoinLabel->getString(), "32");
+
+  scene->btnMenuClicked();
+  ASSERT_TRUE(scene->isLeaving());
+  pickUp(2);
+  EXPECT_EQ(scene->coinLabel->getString(), "217");
+  EXPECT_EQ(Settings::userCoint.get(), 215);
 }
 
 TEST_F(BossDefeatTest, ThePilotCentresThenFliesOffTheTop) {

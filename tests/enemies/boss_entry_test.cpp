@@ -33,15 +33,28 @@ TEST_F(BossEntryTest, ABossEntersFromAboveThenPatrolsBetweenTheEdges) {
     EXPECT_EQ(boss->getMonsterBlood(), 300 * kind + 1000);
     EXPECT_FLOAT_EQ(boss->getBloodBar()->getPercentage(), 99);
 
+    // Its bar and frame stay hidden while it glides down past the HUD's bar,
+    // and show once it stands at its place; hits in between still count.
+    const eng::Node* frame = boss->getChildByName("barFrame");
+    ASSERT_NE(frame, nullptr);
+    auto barShown = [&] { return boss->getBloodBar()->isVisible() && frame->isVisible(); };
+    EXPECT_FALSE(boss->getBloodBar()->isVisible());
+    EXPECT_FALSE(frame->isVisible());
+
     // Picture 200 x 160: the glide ends 20 below the top edge, then the patrol
     // runs 4 s left to x = 100, 8 s right to x = 380, 4 s back to the centre.
     seconds(1.5);
     expectNear(boss->getPosition(), {240, 800});
+    boss->updateHP(40);
+    EXPECT_FALSE(barShown());
     seconds(1.5);
     expectNear(boss->getPosition(), {240, 700});
+    EXPECT_TRUE(barShown());
+    EXPECT_FLOAT_EQ(boss->getBloodBar()->getPercentage(), 40);
     for (float x : {100.0f, 380.0f, 240.0f}) {
       seconds(x == 380 ? 8 : 4);
       expectNear(boss->getPosition(), {x, 700});
+      EXPECT_TRUE(barShown());
     }
   }
 }

@@ -281,16 +281,17 @@ uint32_t drawnCentre(Renderer& r, const std::shared_ptr<Texture>& t) {
   return drawtest::at(px, w, 4, 4);
 }
 
-// Once a renderer holds a picture read from a file, the decoded pixels go;
-// anything that asks for them later (another renderer) gets them decoded
-// again, as they were. A picture made in memory has no file to come back
-// from and keeps its pixels.
+// A picture read from a file is decoded when first drawn, and once a
+// renderer holds it the decoded pixels go; anything that asks for them later
+// (another renderer) gets them decoded again, as they were. A picture made in
+// memory has no file to come back from and keeps its pixels.
 TEST(TextureCacheTest, LetsDecodedPixelsGoOnceARendererHoldsThem) {
   drawtest::ScratchDir dir;
   dir.writePng("pic.png", 8, 8, 0x2080C0FF);
   auto t = TextureCache::getInstance()->addImage("pic.png");
   ASSERT_NE(t, nullptr);
-  EXPECT_TRUE(t->holdsPixels());
+  EXPECT_FALSE(t->holdsPixels());  // not drawn yet
+  EXPECT_EQ(t->getContentSize(), Size(8, 8));
   auto first = createOffscreenRenderer(8, 8);
   EXPECT_EQ(drawnCentre(*first, t), 0x2080C0FFu);
   EXPECT_FALSE(t->holdsPixels());

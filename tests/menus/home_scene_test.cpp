@@ -170,12 +170,13 @@ TEST_F(HomeSceneTest, PlaySoundWithKeyReachesTheHomeOverride) {
   EXPECT_TRUE(audioCalls().empty());
 }
 
-TEST_F(HomeSceneTest, PurchaseResultIsIgnored) {
+// The home scene has no use for a purchase; its coins go to the stored balance.
+TEST_F(HomeSceneTest, APurchaseGoesToTheStoredBalance) {
   auto* scene = run();
   TAVIKJniHelper::onSMSResultCallback(0, 3);
   frames(1);
   EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), scene);
-  EXPECT_EQ(eng::SettingsStore::getInstance()->all().size(), 0u);
+  EXPECT_EQ(eng::SettingsStore::getInstance()->all(), nlohmann::ordered_json({{"userCoint", 3}}));
 }
 
 }  // namespace

@@ -25,6 +25,15 @@ pelvaro_scenario(menus.road
   EXPECTED road_story.expected road_free.expected
   OPTIONS REPEAT=ON)
 
+# The same new player's road, from an empty data folder to map 1's victory panel and on
+# into map 2's battle, once with the keyboard alone and once with the gamepad alone.
+pelvaro_scenario(menus.keys_road
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS keys_road.script EXPECTED keys_road.expected)
+pelvaro_scenario(menus.pad_road
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS pad_road.script EXPECTED pad_road.expected)
+
 # Free play hands map 1 through to the shop, whatever story map came before.
 pelvaro_scenario(menus.free_play_shop
   DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
@@ -41,7 +50,8 @@ pelvaro_scenario(menus.ending
 pelvaro_scenario(menus.top_up
   DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
   SCRIPTS top_up.script EXPECTED top_up.expected
-  OPTIONS "ARGS=--start ChooseCharacterScene:3")
+  OPTIONS "ARGS=--start ChooseCharacterScene:3"
+    "STDERR_REGEX=\npurchase: refused a result of -500 coins: a purchase cannot be negative\n")
 
 # The same road in the real window under a virtual display, played with the
 # mouse (xdotool); it runs in real time, about 40 s.
@@ -53,6 +63,13 @@ if(PELVARO_XVFB_RUN AND PELVARO_XDOTOOL AND PELVARO_TIMEOUT)
       ${CMAKE_CURRENT_BINARY_DIR}/scenarios/menus.window_road)
   set_tests_properties(scenario.menus.window_road PROPERTIES LABELS scenario TIMEOUT 180)
 endif()
+
+# A coin grant of the desktop host, through its worker thread, landing while no
+# scene takes it (during a fade): stored once. Real time, about 5 s.
+add_test(NAME scenario.menus.grant_coins
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/grant_coins.sh $<TARGET_FILE:pelvaro> ${PELVARO_ASSET_DIR}
+    ${CMAKE_CURRENT_BINARY_DIR}/scenarios/menus.grant_coins)
+set_tests_properties(scenario.menus.grant_coins PROPERTIES LABELS scenario TIMEOUT 60)
 
 # A won story map leads, through the victory panel, to the next map.
 pelvaro_scenario(menus.road_victory

@@ -7,6 +7,9 @@
 #   RAW_ARGS      run the executable once with exactly these flags instead
 #   WINDOWED      the scripts drive a real window (no --headless; give a WRAP)
 #   WRAP          a command line put in front of the executable (e.g. xvfb-run -a)
+#   ENV           variables for the runs (space separated NAME=VALUE); the language ones
+#                 (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) are cleared otherwise, so that a
+#                 run speaks English whatever the machine's locale
 #   NO_DISPLAY    run without DISPLAY / WAYLAND_DISPLAY
 #   EXPECT_RC     exit code of the last run (default 0; earlier runs must give 0)
 #   STDERR_REGEX  the last run's stderr must match
@@ -34,7 +37,9 @@ separate_arguments(png_args UNIX_COMMAND "${PNG_ARGS}")
 if(NOT DEFINED EXPECT_RC)
   set(EXPECT_RC 0)
 endif()
-set(prefix ${wrap})
+separate_arguments(env UNIX_COMMAND "${ENV}")
+set(prefix ${CMAKE_COMMAND} -E env --unset=LANGUAGE --unset=LC_ALL --unset=LC_MESSAGES
+  --unset=LANG ${env} ${wrap})
 if(NO_DISPLAY)
   set(prefix ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY SDL_VIDEODRIVER=x11
     ${prefix})

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -119,33 +122,94 @@ TEST_F(EGSceneTest, PurchaseFromAnotherThreadArrivesOnTheMainLoopBeforeTheNextFr
   EXPECT_EQ(scene->threads[0], std::this_thread::get_id());
 }
 
-TEST_F(EGSceneTest, PurchaseIsDroppedUnlessAnEGSceneRunsAtDelivery) {
+// Paid coins are never dropped: a result no scene takes (none running, a
+// plain scene, a scene base that has no use for it, a fade into a plain scene)
+// goes to the stored balance; during a fade into a scene that takes it, that
+// scene gets it. Each exactly once.
+TEST_F(EGSceneTest, APurchaseNoSceneTakesIsCreditedToTheStoredBalanceOnce) {
   auto* director = eng::Director::getInstance();
+  Settings::userCoint.set(100);
   // Nothing running.
   TAVIKJniHelper::onSMSResultCallback(1, 1);
-  frames(1);
+  frames(3);
+  EXPECT_EQ(Settings::userCoint.get(), 101);
 
   // A plain scene, like the loading scene.
   director->runWithScene(eng::Scene::create());
   frames(1);
-  TAVIKJniHelper::onSMSResultCallback(1, 2);
-  frames(1);
+  TAVIKJniHelper::onSMSResultCallback(1, 10);
+  frames(3);
+  EXPECT_EQ(Settings::userCoint.get(), 111);
 
-  // During the fade into an EGScene, the transition is what runs.
+  // A scene base that does not take purchases itself, like the home scene.
+  director->replaceScene(EGScene::create());
+  frames(1);
+  TAVIKJniHelper::onSMSResultCallback(1, 100);
+  frames(3);
+  EXPECT_EQ(Settings::userCoint.get(), 211);
+
+  // During the fade into a scene that takes it, that scene gets it.
   auto* probe = ProbeScene::create();
+  const eng::RefPtr<ProbeScene> kept(probe);  // looked at after it has gone
   director->replaceScene(eng::TransitionFade::create(0.5f, probe));
   frames(1);
   ASSERT_TRUE(director->getRunningScene()->isTransition());
   TAVIKJniHelper::onSMSResultCallback(1, 3);
   frames(1);
-  EXPECT_TRUE(probe->results.empty());
+  EXPECT_EQ(probe->results, (std::vector<std::pair<int, int>>{{1, 3}}));
+  EXPECT_EQ(Settings::userCoint.get(), 211);
 
   // After the fade the same scene gets the next result.
   frames(40);
   ASSERT_EQ(director->getRunningScene(), probe);
   TAVIKJniHelper::onSMSResultCallback(1, 4);
   frames(1);
-  EXPECT_EQ(probe->results, (std::vector<std::pair<int, int>>{{1, 4}}));
+  EXPECT_EQ(probe->results, (std::vector<std::pair<int, int>>{{1, 3}, {1, 4}}));
+
+  // During the fade out of it into a plain scene, the stored balance.
+  director->replaceScene(eng::TransitionFade::create(0.5f, eng::Scene::create()));
+  frames(1);
+  TAVIKJniHelper::onSMSResultCallback(1, 1000);
+  frames(40);
+  EXPECT_EQ(probe->results.size(), 2u);
+  EXPECT_EQ(Settings::userCoint.get(), 1211);
+}
+
+// A purchase never takes coins away: a negative amount is refused with one
+// line naming it, wherever it lands; the ends of the range are credited
+// without wrapping.
+TEST_F(EGSceneTest, ANegativePurchaseIsRefusedWithOneLine) {
+  struct Case {
+    int amount;
+    bool scene;  // a scene that takes purchases runs
+    int storedAfter;
+    const char* line;  // on stderr, or empty
+  };
+  const Case cases[] = {
+      {-500, false, 100, "purchase: refused a result of -500 coins"},
+      {-500, true, 100, "purchase: refused a result of -500 coins"},
+      {INT_MIN, false, 100, "purchase: refused a result of -2147483648 coins"},
+      {0, false, 100, ""},
+      {INT_MAX, false, INT_MAX, ""},
+  };
+  for (const Case& c : cases) {
+    eng::Director::getInstance()->reset();
+    Settings::userCoint.set(100);
+    ProbeScene* probe = c.scene ? runProbe() : nullptr;
+    ::testing::internal::CaptureStderr();
+    EGScene::deliverPurchaseResult(0, c.amount);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Settings::userCoint.get(), c.storedAfter) << c.amount;
+    if (*c.line) {
+      EXPECT_EQ(err.rfind(c.line, 0), 0u) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+    if (probe) {
+      EXPECT_TRUE(probe->results.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -375,12 +375,20 @@ void drawArrow(art::Canvas& c, const Pic& p) {
   Rgba line = p.pal("outline");
   cairo_t* cr = c.cr();
   double w = c.width(), h = c.height();
-  double lw = 3, m = lw;
-  double shaft = h * 0.22;
-  art::polygon(cr, {m, h / 2 - shaft, w * 0.55, h / 2 - shaft, w * 0.55, m, w - m, h / 2, w * 0.55,
-                    h - m, w * 0.55, h / 2 + shaft, m, h / 2 + shaft});
-  art::fillOutlined(cr, shade(col, 0, h, 0.45, 0.2), lw, line);
-  art::gloss(cr, w * 0.35, h / 2 - shaft * 0.45, w * 0.14, shaft * 0.3, 0.6);
+  // Narrow by its rule, so the head takes the height: a tall head over a short,
+  // thick shaft still reads as an arrow at this size.
+  double lw = 2.5, m = lw / 2 + 0.5;
+  double shaft = h * 0.16, neck = w * 0.42;
+  art::polygon(cr, {m, h / 2 - shaft, neck, h / 2 - shaft, neck, m, w - m, h / 2, neck, h - m, neck,
+                    h / 2 + shaft, m, h / 2 + shaft});
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  art::fillOutlined(cr, shade(col, 0, h, 0.5, 0.25), lw, line);
+  // A light edge along the upper side of the head.
+  cairo_new_path(cr);
+  cairo_move_to(cr, neck + 1.5, m + 4);
+  cairo_line_to(cr, w - m - 4, h / 2 - 1);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  art::stroke(cr, art::rgba(1, 1, 1, 0.7), 1.6);
 }
 
 // ---------------------------------------------------------------- power-up items
@@ -476,45 +484,78 @@ void drawItem(art::Canvas& c, const Pic& p) {
 
 // ---------------------------------------------------------------- rockets
 
+namespace {
+
+// The rocket's outline, nose down: swept fins at the tail (top), a pointed nose.
+void rocketShape(cairo_t* cr, double cx, double top, double bottom, double r, double fin) {
+  cairo_new_path(cr);
+  cairo_move_to(cr, cx - r, top);
+  cairo_line_to(cr, cx + r, top);
+  cairo_line_to(cr, cx + fin, top + r * 0.6);
+  cairo_line_to(cr, cx + fin, top + r * 2.6);
+  cairo_line_to(cr, cx + r, top + r * 4.6);
+  cairo_line_to(cr, cx + r, bottom - r * 3.2);
+  cairo_curve_to(cr, cx + r, bottom - r * 1.4, cx + r * 0.45, bottom - r * 0.5, cx, bottom);
+  cairo_curve_to(cr, cx - r * 0.45, bottom - r * 0.5, cx - r, bottom - r * 1.4, cx - r,
+                 bottom - r * 3.2);
+  cairo_line_to(cr, cx - r, top + r * 4.6);
+  cairo_line_to(cr, cx - fin, top + r * 2.6);
+  cairo_line_to(cr, cx - fin, top + r * 0.6);
+  cairo_close_path(cr);
+}
+
+}  // namespace
+
 void rocketBody(cairo_t* cr, double cx, double top, double bottom, double w, Rgba body, Rgba nose,
                 Rgba line) {
-  double r = w / 2;
-  double fin = w * 0.9;
-  // Fins at the tail (top).
-  for (int s = -1; s <= 1; s += 2) {
-    art::polygon(cr,
-                 {cx + s * r * 0.55, top + fin * 0.2, cx + s * (r + fin * 0.45), top,
-                  cx + s * (r + fin * 0.45), top + fin * 0.6, cx + s * r * 0.55, top + fin * 1.3});
-    art::fillOutlined(cr, shade(nose, top, top + fin), 2, line);
-  }
-  cairo_new_path(cr);
-  cairo_move_to(cr, cx - r * 0.7, top);
-  cairo_line_to(cr, cx + r * 0.7, top);
-  cairo_line_to(cr, cx + r * 0.7, bottom - r * 1.6);
-  cairo_curve_to(cr, cx + r * 0.7, bottom - r * 0.6, cx + r * 0.2, bottom - r * 0.1, cx, bottom);
-  cairo_curve_to(cr, cx - r * 0.2, bottom - r * 0.1, cx - r * 0.7, bottom - r * 0.6, cx - r * 0.7,
-                 bottom - r * 1.6);
-  cairo_close_path(cr);
+  // Read at a glance on every background: a light warning rim around the dark
+  // outline stands out on dark space, the dark outline on bright clouds.
+  const double rim = 3.5;
+  const double fin = w / 2 - rim;
+  const double r = w * 0.22;
+  const Rgba warn = art::hex("#ffe14d");
+  rocketShape(cr, cx, top + rim, bottom - rim, r, fin);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  art::stroke(cr, art::withAlpha(warn, 0.9), rim * 2 + 2.5);
+  rocketShape(cr, cx, top + rim, bottom - rim, r, fin);
   art::fillOutlined(
-      cr, art::linear(cx - r, 0, cx + r, 0, art::lighten(body, 0.5), art::darken(body, 0.2)), 2.2,
+      cr, art::linear(cx - r, 0, cx + r, 0, art::lighten(body, 0.6), art::darken(body, 0.12)), 2.5,
       line);
-  // Nose cone (at the bottom: it dives down) and a stripe.
+  const double t = top + rim, b = bottom - rim;
+  // Red fins over the body's tail.
+  for (int side = -1; side <= 1; side += 2) {
+    art::polygon(cr, {cx + side * r, t, cx + side * fin, t + r * 0.6, cx + side * fin, t + r * 2.6,
+                      cx + side * r, t + r * 4.6});
+    art::fillOutlined(cr, shade(nose, t, t + r * 4), 2, line);
+  }
+  // Black and yellow hazard band across the middle of the body.
+  const double bandTop = t + (b - t) * 0.45, bandH = r * 1.7;
   cairo_save(cr);
   cairo_new_path(cr);
-  cairo_rectangle(cr, cx - r, bottom - r * 1.9, w, r * 2);
+  cairo_rectangle(cr, cx - r, bandTop, r * 2, bandH);
   cairo_clip(cr);
-  cairo_new_path(cr);
-  cairo_move_to(cr, cx + r * 0.7, bottom - r * 1.6);
-  cairo_curve_to(cr, cx + r * 0.7, bottom - r * 0.6, cx + r * 0.2, bottom - r * 0.1, cx, bottom);
-  cairo_curve_to(cr, cx - r * 0.2, bottom - r * 0.1, cx - r * 0.7, bottom - r * 0.6, cx - r * 0.7,
-                 bottom - r * 1.6);
-  cairo_close_path(cr);
-  art::fillOutlined(cr, shade(nose, bottom - r * 2, bottom), 2.2, line);
+  art::roundedRect(cr, cx - r, bandTop, r * 2, bandH, 0);
+  art::fill(cr, warn);
+  for (double x = cx - r * 3; x < cx + r * 2; x += r * 1.1) {
+    art::polygon(cr, {x, bandTop + bandH, x + r * 0.55, bandTop + bandH, x + r * 0.55 + bandH,
+                      bandTop, x + bandH, bandTop});
+    art::fill(cr, line);
+  }
   cairo_restore(cr);
-  art::circle(cr, cx, top + (bottom - top) * 0.42, r * 0.36);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, cx - r, bandTop, r * 2, bandH);
+  art::stroke(cr, line, 1.6);
+  // Red nose cone at the bottom: it points where it will dive.
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, cx - r - 2, b - r * 3.2, r * 2 + 4, r * 3.2 + 2);
+  cairo_clip(cr);
+  rocketShape(cr, cx, t, b, r, fin);
+  art::fillOutlined(cr, shade(nose, b - r * 3.2, b), 2.5, line);
+  cairo_restore(cr);
+  // A porthole between the fins and the band.
+  art::circle(cr, cx, t + (b - t) * 0.3, r * 0.55);
   art::fillOutlined(cr, art::hex("#9ff3ff"), 1.6, line);
-  art::roundedRect(cr, cx - r * 0.7, top + 1, r * 1.4, r * 0.5, 1);
-  art::fillOutlined(cr, art::hex("#5c6390"), 1.6, line);
 }
 
 void drawRocket(art::Canvas& c, const Pic& p) {
@@ -525,26 +566,25 @@ void drawRocket(art::Canvas& c, const Pic& p) {
   double bodyLen = p.num("body_len");
   cairo_t* cr = c.cr();
   double w = c.width(), h = c.height(), cx = w / 2;
-  double bw = w * 0.5;
   double top = h - bodyLen;
   if (top > 2) {
     // Flame trail above the tail: the rocket is diving.
+    const double fw = w * 0.36;
     cairo_new_path(cr);
-    cairo_move_to(cr, cx - bw * 0.45, top + 2);
-    cairo_curve_to(cr, cx - bw * 0.6, top * 0.6, cx - bw * 0.15, top * 0.3, cx, 1);
-    cairo_curve_to(cr, cx + bw * 0.15, top * 0.3, cx + bw * 0.6, top * 0.6, cx + bw * 0.45,
-                   top + 2);
+    cairo_move_to(cr, cx - fw, top + 6);
+    cairo_curve_to(cr, cx - fw * 1.2, top * 0.6, cx - fw * 0.3, top * 0.3, cx, 1);
+    cairo_curve_to(cr, cx + fw * 0.3, top * 0.3, cx + fw * 1.2, top * 0.6, cx + fw, top + 6);
     cairo_close_path(cr);
-    art::fill(cr, art::linear(0, top, 0, 0, art::withAlpha(flame, 0.95), art::withAlpha(flame, 0)));
+    art::fill(cr, art::linear(0, top, 0, 0, art::withAlpha(flame, 1), art::withAlpha(flame, 0.1)));
     cairo_new_path(cr);
-    cairo_move_to(cr, cx - bw * 0.25, top + 2);
-    cairo_curve_to(cr, cx - bw * 0.3, top * 0.7, cx, top * 0.5, cx, top * 0.35);
-    cairo_curve_to(cr, cx, top * 0.5, cx + bw * 0.3, top * 0.7, cx + bw * 0.25, top + 2);
+    cairo_move_to(cr, cx - fw * 0.5, top + 6);
+    cairo_curve_to(cr, cx - fw * 0.6, top * 0.7, cx, top * 0.5, cx, top * 0.3);
+    cairo_curve_to(cr, cx, top * 0.5, cx + fw * 0.6, top * 0.7, cx + fw * 0.5, top + 6);
     cairo_close_path(cr);
-    art::fill(cr, art::linear(0, top, 0, top * 0.35, art::rgba(1, 1, 1, 0.95),
-                              art::withAlpha(flame, 0.2)));
+    art::fill(cr, art::linear(0, top, 0, top * 0.3, art::rgba(1, 1, 0.85, 1),
+                              art::withAlpha(flame, 0.3)));
   }
-  rocketBody(cr, cx, std::max(2.0, top + 2), h - 2, bw, body, nose, line);
+  rocketBody(cr, cx, std::max(0.0, top), h, w, body, nose, line);
 }
 
 void drawRocketSight(art::Canvas& c, const Pic& p) {

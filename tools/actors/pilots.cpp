@@ -553,7 +553,8 @@ void drawPortrait(art::Canvas& c, const Pic& p) {
   Animal a = readAnimal(p);
   cairo_t* cr = c.cr();
   cairo_save(cr);
-  const double s = std::min(c.width() / 240.0, c.height() / 250.0);
+  // A little narrower than the picture: the rating stars start just right of it.
+  const double s = std::min(c.width() / 240.0, c.height() / 250.0) * 0.92;
   cairo_translate(cr, (c.width() - 240 * s) / 2, c.height() - 250 * s);
   cairo_scale(cr, s, s);
   bust(cr, a);

@@ -1,7 +1,8 @@
 // pelvaro_fontgen SOURCE.txt OUT_DIR
 // Renders a bitmap font (BMFont text format, one PNG page) from a TrueType face: each glyph
 // gets a vertical gradient fill, a dark outline and a drop shadow, drawn large so that labels
-// can scale it down.
+// can scale it down. The page holds only the characters the source lists, and is no larger
+// than they need.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
@@ -39,8 +40,8 @@ struct Source {
   double outlineWidth = 0;
   Colour shadow;
   int shadowY = 0;
-  int first = 32, last = 126;
-  int pageWidth = 1024;
+  std::vector<uint32_t> chars;  // code points, in the order listed
+  int pageWidth = 1024;         // the widest page allowed
 };
 
 constexpr int kSpacing = 2;  // free pixels between glyphs on the page
@@ -56,6 +57,26 @@ Colour colour(const art::Row& r, size_t i) {
   } catch (const Error& e) {
     r.fail(e.what());
   }
+}
+
+// The code points of UTF-8 text; a malformed sequence or a control character fails the row.
+std::vector<uint32_t> utf8(const art::Row& r, const std::string& s) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || (extra > 0 && i + extra >= s.size())) r.fail("chars is not UTF-8");
+    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d >> 6) != 2) r.fail("chars is not UTF-8");
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (cp < 32 || (cp >= 0x7F && cp < 0xA0)) r.fail("chars holds a control character");
+    out.push_back(cp);
+    i += extra + 1;
+  }
+  return out;
 }
 
 Source readSource(const std::string& path) {
@@ -96,11 +117,11 @@ Source readSource(const std::string& path) {
       src.shadowY = int(r.num(2));
       if (src.shadowY < 0 || src.shadowY > 16) r.fail("shadow offset must be 0..16");
     } else if (key == "chars") {
-      need(3);
-      src.first = int(r.num(1));
-      src.last = int(r.num(2));
-      if (src.first < 32 || src.last > 255 || src.first > src.last)
-        r.fail("chars must be a range within 32..255");
+      // chars "TEXT": every character of TEXT (UTF-8), once.
+      need(2);
+      for (uint32_t cp : utf8(r, r.cells[1]))
+        if (std::find(src.chars.begin(), src.chars.end(), cp) == src.chars.end())
+          src.chars.push_back(cp);
     } else if (key == "page") {
       need(2);
       src.pageWidth = int(r.num(1));
@@ -114,6 +135,9 @@ Source readSource(const std::string& path) {
   if (src.size == 0) fail(path, "no 'size' line");
   if (src.fill.empty()) fail(path, "no 'fill' line");
   if (!haveOutline) fail(path, "no 'outline' line");
+  // Without a chars line, printable ASCII.
+  if (src.chars.empty())
+    for (uint32_t c = 32; c <= 126; ++c) src.chars.push_back(c);
   return src;
 }
 
@@ -222,7 +246,7 @@ void build(const Source& src, const std::string& outDir) {
     capTop = face->glyph->metrics.horiBearingY / 64.0;
 
   std::vector<Glyph> glyphs;
-  for (int id = src.first; id <= src.last; ++id) {
+  for (uint32_t id : src.chars) {
     std::string what = "glyph " + std::to_string(id) + " of " + src.face;
     if (FT_Get_Char_Index(face, id) == 0) fail(src.path, "the font has no " + what);
     if (FT_Load_Char(face, id, FT_LOAD_NO_BITMAP)) fail(src.path, "cannot load " + what);
@@ -277,46 +301,57 @@ void build(const Source& src, const std::string& outDir) {
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
 
-  // Shelf packing, tallest first, spacing between cells and at the page edges.
+  // Shelf packing, tallest first, spacing between cells and at the page edges; of the page
+  // widths up to the largest allowed, the one that gives the smallest page.
   std::vector<Glyph*> order;
   for (auto& g : glyphs)
     if (g.w > 0) order.push_back(&g);
   std::stable_sort(order.begin(), order.end(),
                    [](const Glyph* a, const Glyph* b) { return a->h > b->h; });
-  int x = kSpacing, y = kSpacing, shelf = 0;
-  for (Glyph* g : order) {
-    if (g->w + 2 * kSpacing > src.pageWidth) fail(src.path, "glyph wider than the page");
-    if (x + g->w + kSpacing > src.pageWidth) {
-      x = kSpacing;
-      y += shelf + kSpacing;
-      shelf = 0;
+  auto pack = [&](int width, bool place) {
+    int x = kSpacing, y = kSpacing, shelf = 0;
+    for (Glyph* g : order) {
+      if (g->w + 2 * kSpacing > width) return -1;
+      if (x + g->w + kSpacing > width) {
+        x = kSpacing;
+        y += shelf + kSpacing;
+        shelf = 0;
+      }
+      if (place) {
+        g->x = x;
+        g->y = y;
+      }
+      x += g->w + kSpacing;
+      shelf = std::max(shelf, g->h);
     }
-    g->x = x;
-    g->y = y;
-    x += g->w + kSpacing;
-    shelf = std::max(shelf, g->h);
+    return y + shelf + kSpacing;
+  };
+  int pageWidth = 0, pageHeight = 0;
+  for (int w = 64; w <= src.pageWidth; w += 16) {
+    const int h = pack(w, false);
+    if (h > 0 && h <= 4096 && (pageWidth == 0 || long(w) * h < long(pageWidth) * pageHeight))
+      pageWidth = w, pageHeight = h;
   }
-  int pageHeight = 64;
-  while (pageHeight < y + shelf + kSpacing) pageHeight *= 2;
-  if (pageHeight > 4096) fail(src.path, "glyphs do not fit on one page; use a wider page");
+  if (pageWidth == 0) fail(src.path, "glyphs do not fit on one page; use a wider page");
+  pack(pageWidth, true);
 
-  std::vector<uint8_t> page(size_t(src.pageWidth) * pageHeight * 4, 0);
+  std::vector<uint8_t> page(size_t(pageWidth) * pageHeight * 4, 0);
   for (const Glyph* g : order)
     for (int gy = 0; gy < g->h; ++gy)
       for (int gx = 0; gx < g->w; ++gx) {
         const float* s = &g->rgba[(size_t(gy) * g->w + gx) * 4];
-        uint8_t* d = &page[(size_t(g->y + gy) * src.pageWidth + g->x + gx) * 4];
+        uint8_t* d = &page[(size_t(g->y + gy) * pageWidth + g->x + gx) * 4];
         for (int k = 0; k < 4; ++k) d[k] = uint8_t(std::clamp(std::lround(s[k] * 255.0), 0L, 255L));
         if (d[3] == 0) d[0] = d[1] = d[2] = 0;
       }
   const std::string pageName = src.name + "_0.png";
-  writePng(outDir + "/" + pageName, src.pageWidth, pageHeight, page);
+  writePng(outDir + "/" + pageName, pageWidth, pageHeight, page);
 
   std::ostringstream fnt;
   fnt << "info face=\"" << family << "\" size=" << src.size << " bold=" << (bold ? 1 : 0)
       << " italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing="
       << kSpacing << "," << kSpacing << " outline=" << ow << "\n";
-  fnt << "common lineHeight=" << lineHeight << " base=" << base << " scaleW=" << src.pageWidth
+  fnt << "common lineHeight=" << lineHeight << " base=" << base << " scaleW=" << pageWidth
       << " scaleH=" << pageHeight << " pages=1 packed=0\n";
   fnt << "page id=0 file=\"" << pageName << "\"\n";
   fnt << "chars count=" << glyphs.size() << "\n";

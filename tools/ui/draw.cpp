@@ -1,4 +1,5 @@
 // Shared drawing pieces: outlined text, button bodies, plates and the icon set.
+#include <algorithm>
 #include <cmath>
 
 #include "ui.h"
@@ -26,25 +27,107 @@ double textWidth(cairo_t* cr, const std::string& text, double size) {
   return measureText(cr, text, Font::Bold, size).width;
 }
 
+namespace {
+
+std::vector<FitNote>* g_notes = nullptr;
+
+// Below this share of the size asked for, a text that can be broken goes onto two lines.
+constexpr double kBreakBelow = 0.8;
+
+double capHeight(cairo_t* cr, double size) { return measureText(cr, "H", Font::Bold, size).height; }
+
+// The baseline that puts the capitals' middle at cy: every language's words then sit
+// alike, whatever marks stand above or hang below them.
+double baselineFor(cairo_t* cr, double cy, double size) { return cy + capHeight(cr, size) / 2; }
+
+// Ink above and below cy of a line centred on its capitals there, outline included.
+void inkSpan(cairo_t* cr, const std::string& text, double size, double outline, double* above,
+             double* below) {
+  TextExtent e = measureText(cr, text, Font::Bold, size);
+  double base = capHeight(cr, size) / 2;
+  *above = -(base + e.yBearing) + outline;
+  *below = base + e.yBearing + e.height + outline;
+}
+
+void centredLine(cairo_t* cr, const std::string& text, double cx, double cy, double size,
+                 const TextStyle& st) {
+  TextExtent e = measureText(cr, text, Font::Bold, size);
+  TextStyle t = st;
+  t.size = size;
+  textAt(cr, text, cx - e.width / 2 - e.xBearing, baselineFor(cr, cy, size), t);
+}
+
+void note(const std::string& text, double scale, int lines) {
+  if (g_notes && (scale < 0.999 || lines > 1)) g_notes->push_back({text, scale, lines});
+}
+
+}  // namespace
+
+void collectFitNotes(std::vector<FitNote>* notes) { g_notes = notes; }
+
 void label(cairo_t* cr, const std::string& text, double cx, double cy, double size, Rgba fill,
-           Rgba fill2, double outline, double maxWidth) {
+           Rgba fill2, double outline, double maxWidth, double maxHeight) {
   if (text.empty()) return;
-  if (maxWidth > 0) size = fitTextSize(cr, text, Font::Bold, size, maxWidth - 2 * outline);
-  textCentred(cr, text, cx, cy, textStyle(size, fill, fill2, outline));
+  const TextStyle st = textStyle(size, fill, fill2, outline);
+  if (maxWidth <= 0) return centredLine(cr, text, cx, cy, size, st);
+  const double room = maxWidth - 2 * outline;
+  auto fitsHeight = [&](const std::string& t, double s, double dy) {
+    if (maxHeight <= 0) return true;
+    double above, below;
+    inkSpan(cr, t, s, outline, &above, &below);
+    return dy - above >= -maxHeight / 2 - 0.01 && dy + below <= maxHeight / 2 + 0.01;
+  };
+  double one = fitTextSize(cr, text, Font::Bold, size, room);
+  while (one > 4 && !fitsHeight(text, one, 0)) one *= 0.95;
+
+  // Two lines, broken at the space that makes the longer line shortest.
+  size_t split = std::string::npos;
+  double two = 0;
+  if (maxHeight > 0 && one < size * kBreakBelow) {
+    double best = 1e18;
+    for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1)) {
+      double w = std::max(textWidth(cr, text.substr(0, at), size),
+                          textWidth(cr, text.substr(at + 1), size));
+      if (w < best) best = w, split = at;
+    }
+    if (split != std::string::npos) {
+      const std::string a = text.substr(0, split), b = text.substr(split + 1);
+      two = size;
+      for (; two > 4; two *= 0.95) {
+        double half = (capHeight(cr, two) * 1.5 + outline) / 2;
+        if (textWidth(cr, a, two) <= room && textWidth(cr, b, two) <= room &&
+            fitsHeight(a, two, -half) && fitsHeight(b, two, half))
+          break;
+      }
+    }
+  }
+  if (two > one) {
+    double half = (capHeight(cr, two) * 1.5 + outline) / 2;
+    centredLine(cr, text.substr(0, split), cx, cy - half, two, st);
+    centredLine(cr, text.substr(split + 1), cx, cy + half, two, st);
+    note(text, two / size, 2);
+    return;
+  }
+  centredLine(cr, text, cx, cy, one, st);
+  note(text, one / size, 1);
 }
 
 void labelLeft(cairo_t* cr, const std::string& text, double x, double cy, double size, Rgba fill,
-               Rgba fill2, double outline) {
-  TextExtent e = measureText(cr, text, Font::Bold, size);
-  textAt(cr, text, x + outline - e.xBearing, cy - e.height / 2 - e.yBearing,
-         textStyle(size, fill, fill2, outline));
+               Rgba fill2, double outline, double maxWidth) {
+  double s = maxWidth > 0 ? fitTextSize(cr, text, Font::Bold, size, maxWidth - 2 * outline) : size;
+  if (maxWidth > 0) note(text, s / size, 1);
+  TextExtent e = measureText(cr, text, Font::Bold, s);
+  textAt(cr, text, x + outline - e.xBearing, baselineFor(cr, cy, s),
+         textStyle(s, fill, fill2, outline));
 }
 
 void labelRight(cairo_t* cr, const std::string& text, double x, double cy, double size, Rgba fill,
-                Rgba fill2, double outline) {
-  TextExtent e = measureText(cr, text, Font::Bold, size);
-  textAt(cr, text, x - outline - e.width - e.xBearing, cy - e.height / 2 - e.yBearing,
-         textStyle(size, fill, fill2, outline));
+                Rgba fill2, double outline, double maxWidth) {
+  double s = maxWidth > 0 ? fitTextSize(cr, text, Font::Bold, size, maxWidth - 2 * outline) : size;
+  if (maxWidth > 0) note(text, s / size, 1);
+  TextExtent e = measureText(cr, text, Font::Bold, s);
+  textAt(cr, text, x - outline - e.width - e.xBearing, baselineFor(cr, cy, s),
+         textStyle(s, fill, fill2, outline));
 }
 
 void pill(cairo_t* cr, double x, double y, double w, double h, double r, const Style& st,

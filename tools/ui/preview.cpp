@@ -1,7 +1,10 @@
-// pelvaro_ui_preview <asset dir> <out dir>
+// pelvaro_ui_preview <asset dir> <out dir> [LANG]
 // Lays out the main screens from the generated pictures and fonts with the game's own
-// placement rules, writes one PNG per screen and lists pictures that overlap their
-// neighbours or leave the 480x800 frame. A development aid; the game does not use it.
+// placement rules, writes one PNG per screen and a contact sheet of them all (sheet.png),
+// and lists pictures that overlap their neighbours or leave the 480x800 frame, and HUD
+// pieces that a panel or a boss's bar would cover; it exits 1 when it found any. With LANG
+// the pictures of <asset dir>/locale/LANG come first, as in the game. A development aid
+// and a test; the game does not use it.
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -36,6 +39,7 @@ struct Font {
 };
 
 std::string dir;
+std::string localeDir;  // "" for English
 int problems = 0;
 
 cairo_surface_t* loadJpg(const std::string& path) {
@@ -69,12 +73,19 @@ cairo_surface_t* loadJpg(const std::string& path) {
   return s;
 }
 
+std::map<std::string, Pic> g_pics;
+std::map<std::string, Font> g_fonts;
+
 Pic& pic(const std::string& name) {
-  static std::map<std::string, Pic> cache;
+  std::map<std::string, Pic>& cache = g_pics;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
   Pic p;
   std::string path = dir + "/" + name;
+  if (!localeDir.empty()) {
+    std::ifstream local(localeDir + "/" + name);
+    if (local) path = localeDir + "/" + name;
+  }
   if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") {
     p.s = loadJpg(path);
   } else {
@@ -114,7 +125,7 @@ Pic& pic(const std::string& name) {
 }
 
 Font& font(const std::string& name) {
-  static std::map<std::string, Font> cache;
+  std::map<std::string, Font>& cache = g_fonts;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
   Font f;
@@ -154,7 +165,34 @@ struct Box {
   std::string name;
   double x0, y0, x1, y1;  // frame coordinates, y up
   std::string group;
+  // A picture's own pixels, to tell ink from the clear corners of its box; a label
+  // has none and counts as ink all over its box.
+  const Pic* pic = nullptr;
+  double left = 0, bottom = 0, s = 1;
+  bool framed = true;  // must stay inside the 480x800 frame
+
+  bool inkAt(double fx, double fy) const {
+    if (fx < x0 || fx >= x1 || fy < y0 || fy >= y1) return false;
+    if (!pic || !pic->s) return true;
+    const int px = static_cast<int>((fx - left) / s);
+    const int py = static_cast<int>(pic->h - (fy - bottom) / s);
+    if (px < 0 || py < 0 || px >= pic->w || py >= pic->h) return false;
+    const unsigned char* data = cairo_image_surface_get_data(pic->s);
+    const int stride = cairo_image_surface_get_stride(pic->s);
+    return (reinterpret_cast<const uint32_t*>(data + py * stride)[px] >> 24) > 40;
+  }
 };
+
+// Frame pixels where both boxes have ink, counted inside their common rectangle.
+int inkOverlap(const Box& a, const Box& b) {
+  const double x0 = std::max(a.x0, b.x0), x1 = std::min(a.x1, b.x1);
+  const double y0 = std::max(a.y0, b.y0), y1 = std::min(a.y1, b.y1);
+  int n = 0;
+  for (double y = std::floor(y0) + 0.5; y < y1; y += 1)
+    for (double x = std::floor(x0) + 0.5; x < x1; x += 1)
+      if (a.inkAt(x, y) && b.inkAt(x, y)) ++n;
+  return n;
+}
 
 // A placed node: its frame position and drawn size.
 struct Node {
@@ -200,7 +238,7 @@ class Screen {
     cairo_restore(cr);
     if (!group.empty())
       boxes_.push_back({file, l + p.ix0 * s, n.bottom() + (p.h - p.iy1) * s, l + p.ix1 * s,
-                        n.bottom() + (p.h - p.iy0) * s, group});
+                        n.bottom() + (p.h - p.iy0) * s, group, &p, l, n.bottom(), s});
     return n;
   }
 
@@ -254,20 +292,41 @@ class Screen {
     return n;
   }
 
+  // Pieces of group `a` and pieces of group `b` must not overlap either: what is
+  // drawn over the other would hide it.
+  void apart(const std::string& a, const std::string& b) { apart_.emplace_back(a, b); }
+
+  // A piece that is checked against other groups but not drawn, and may leave the
+  // frame (one of several places a moving piece passes).
+  void box(const std::string& file, double x, double y, const std::string& group) {
+    Pic& p = pic(file);
+    const double l = x - p.w / 2, bottom = y - p.h / 2;
+    boxes_.push_back({file, l + p.ix0, bottom + (p.h - p.iy1), l + p.ix1, bottom + (p.h - p.iy0),
+                      group, &p, l, bottom, 1, false});
+  }
+
   void check() {
+    auto checked = [this](const std::string& a, const std::string& b) {
+      if (a == b) return true;
+      for (const auto& [x, y] : apart_)
+        if ((x == a && y == b) || (x == b && y == a)) return true;
+      return false;
+    };
     for (size_t i = 0; i < boxes_.size(); ++i) {
       const Box& a = boxes_[i];
-      if (a.x0 < -0.5 || a.y0 < -0.5 || a.x1 > kW + 0.5 || a.y1 > kH + 0.5) {
+      if (a.framed && (a.x0 < -0.5 || a.y0 < -0.5 || a.x1 > kW + 0.5 || a.y1 > kH + 0.5)) {
         std::printf("%s: %s leaves the frame (%.0f,%.0f)-(%.0f,%.0f)\n", name_.c_str(),
                     a.name.c_str(), a.x0, a.y0, a.x1, a.y1);
         ++problems;
       }
       for (size_t j = i + 1; j < boxes_.size(); ++j) {
         const Box& b = boxes_[j];
-        if (a.group != b.group) continue;
+        if (!checked(a.group, b.group)) continue;
         double ox = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
         double oy = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-        if (ox > 1 && oy > 1) {
+        // Boxes that meet are looked at pixel by pixel: a star in the clear corner of
+        // a portrait's box hides nothing.
+        if (ox > 1 && oy > 1 && inkOverlap(a, b) > 2) {
           std::printf("%s: %s overlaps %s by %.0fx%.0f\n", name_.c_str(), a.name.c_str(),
                       b.name.c_str(), ox, oy);
           ++problems;
@@ -287,6 +346,7 @@ class Screen {
   std::string name_;
   art::Canvas canvas_;
   std::vector<Box> boxes_;
+  std::vector<std::pair<std::string, std::string>> apart_;
 };
 
 // Bar children of a monster (ordinary above it, boss below it).
@@ -309,6 +369,19 @@ void battle(Screen& sc, bool freePlay, bool field) {
     monster(sc, "monster5.png", 380, 430, false, 99);
     monster(sc, "monster7.png", 150, 330, false, 99);
   }
+  // A boss's bar shows once the boss stands at 800 - h/2 - 20 (it is hidden while it
+  // glides in), anywhere along its patrol: it must stay clear of the HUD, which would
+  // otherwise read as one bar with the player's.
+  for (int k = 1; k <= 10; ++k) {
+    const std::string b = "boss" + std::to_string(k) + "_0.png";
+    const double w = pic(b).w, h = pic(b).h, y = 800 - h / 2 - 20 - h / 2 - 10;
+    for (double x : {w / 2, 240.0, 480 - w / 2}) {
+      const std::string group = "bossbar " + std::to_string(k) + " " + std::to_string(x);
+      sc.box("barBloodBossBorder.jpg", x, y, group);
+      sc.apart(group, "hud");
+      sc.apart(group, "hudicon");
+    }
+  }
   // Specials (z 0) with their counters.
   Node bomb = sc.sprite("ui1.png", pic("ui1.png").w / 2 + 10, 111, "hud");
   Node laser = sc.sprite("ui2.png", 480 - pic("ui2.png").w / 2 - 10, 111, "hud");
@@ -321,36 +394,39 @@ void battle(Screen& sc, bool freePlay, bool field) {
     sc.text("fontNumber.fnt", count, b.cx(b.w - w * 0.4 - 10), b.cy(b.h / 2 - 30),
             k ? "laserbtn" : "bombbtn", 0.4);
   }
-  if (freePlay) {
-    Node pause = sc.sprite("btntamdung.png", 480 - pic("btntamdung.png").w / 2 - 10,
-                           800 - pic("btntamdung.png").h / 2 - 10, "");
-    sc.text("fontNumber.fnt", "123456", 480 - pause.w - 20, pause.y, "hud", 0.35, 1, 0.5);
-  }
   sc.sprite("Ku_bottom1.png", 240, 220, "field");
-  // Power-up icons with their timers half run.
-  Node p = sc.sprite("icon1.png", 480 - pic("icon1.png").w / 2 - 5, 300, "hud");
+  // Power-up icons with their timers half run. They may pass under a panel's edge
+  // (the panel is over the HUD) but not under the rest of the HUD.
+  sc.apart("hudicon", "hud");
+  Node p = sc.sprite("icon1.png", 480 - pic("icon1.png").w / 2 - 5, 300, "hudicon");
   sc.sprite("root.png", p.x, p.y, "", 1, 0.5, 0.5, 50, true);
-  Node sh = sc.sprite("icon2.png", 480 - p.w / 2 - 5, p.y + p.h + 20, "hud");
+  Node sh = sc.sprite("icon2.png", 480 - p.w / 2 - 5, p.y + p.h + 20, "hudicon");
   sc.sprite("root.png", sh.x, sh.y, "", 1, 0.5, 0.5, 30, true);
-  Node mg = sc.sprite("icon3.png", 480 - sh.w / 2 - 5, sh.y + sh.h + 20, "hud");
+  Node mg = sc.sprite("icon3.png", 480 - sh.w / 2 - 5, sh.y + sh.h + 20, "hudicon");
   sc.sprite("root.png", mg.x, mg.y, "", 1, 0.5, 0.5, 80, true);
   Node pause = sc.sprite("btntamdung.png", 480 - pic("btntamdung.png").w / 2 - 10,
                          800 - pic("btntamdung.png").h / 2 - 10, "hud");
-  (void)pause;
+  if (freePlay)
+    sc.text("fontNumber.fnt", "123456", 480 - pause.w - 20, pause.y, "hud", 0.35, 1, 0.5);
   Node av = sc.sprite("a1.png", pic("a1.png").w / 2 + 10, 800 - pic("a1.png").h / 2 - 10, "hud");
   double bw = pic("bloodBarBorder.png").w;
   Node hb = sc.sprite("bloodBarBorder.png", av.x + av.w / 2 + bw / 2 + 20, av.y, "hud");
   sc.sprite("bloodBarRoot.png", hb.x, hb.y, "", 1, 0.5, 0.5, 70);
   double ch = pic("xuimg.png").h;
   Node coin = sc.sprite("xuimg.png", av.x, av.y - ch / 2 - av.h / 2 - 15, "hud");
-  sc.text("font_level.fnt", "12500", coin.x + coin.w / 2 + 15, coin.y - 15, "hud", 0.7, 0, 0.5);
+  // Six digits: a rich player's balance reaches furthest right and down.
+  sc.text("font_level.fnt", "125000", coin.x + coin.w / 2 + 15, coin.y - 15, "hud", 0.7, 0, 0.5);
 }
 
-// The four result panels: each over the dim overlay.
-Node panelBase(Screen& sc) {
-  battle(sc, false, true);
+// The four result panels: each over the dim overlay, with the HUD of its game type
+// beside it. The HUD is drawn under the panels, and the coin counter must stay in
+// sight while a panel asks for coins: no piece of one may touch the other.
+Node panelBase(Screen& sc, bool freePlay = false) {
+  battle(sc, freePlay, true);
   sc.sprite("nenden.png", 240, 400, "");
-  return sc.sprite("win0.png", 240, 400, "");
+  sc.apart("hud", "panel");
+  sc.apart("hud", "panelbody");
+  return sc.sprite("win0.png", 240, 400, "panelbody");
 }
 
 void defeatPanel(Screen& sc) {
@@ -363,7 +439,7 @@ void defeatPanel(Screen& sc) {
 }
 
 void gameOverPanel(Screen& sc) {
-  Node p = panelBase(sc);
+  Node p = panelBase(sc, true);
   double W = p.w, H = p.h;
   sc.sprite("choilai.png", p.cx(W / 2), p.cy(H + pic("choilai.png").h / 2 - 10), "panel");
   Node best = sc.sprite("diemcao.png", p.cx(20), p.cy(H - 60), "panel", 1, 0, 0.5);
@@ -402,7 +478,9 @@ void pausePanel(Screen& sc) {
 void buyBox(Screen& sc) {
   battle(sc, false, true);
   sc.sprite("nenden.png", 240, 400, "");
-  Node b = sc.sprite("nen_buyItems.png", 240, 400, "");
+  sc.apart("hud", "box");
+  sc.apart("hud", "boxbody");
+  Node b = sc.sprite("nen_buyItems.png", 240, 400, "boxbody");
   Pic& d = pic("dong.png");
   sc.sprite("dong.png", b.cx(b.w - d.w / 2 - 25), b.cy(b.h - d.h - 15), "box");
   Pic& m = pic("btnmua.png");
@@ -424,7 +502,11 @@ void character(Screen& sc) {
   sc.text("font_level.fnt", "30000", top.x - 50, top.y - top.h / 2 + 20, "ui", 0.7, 1, 0.5);
   Node back = sc.sprite("back.png", pic("back.png").w / 2 + 10, pic("back.png").h / 2 + 20, "ui");
   sc.sprite("btnchoi.png", 480 - pic("btnchoi.png").w / 2 - 20, back.y, "ui");
-  Node por = sc.sprite("Ku1.png", 122, 625, "ui");
+  // Each character's portrait in turn stands where the first is drawn.
+  Node por = sc.sprite("Ku1.png", 122, 625, "portrait");
+  sc.box("Ku2.png", 122, 625, "portrait2");
+  sc.box("Ku3.png", 122, 625, "portrait3");
+  for (const char* g : {"portrait", "portrait2", "portrait3"}) sc.apart(g, "ui");
   Node cur = sc.sprite("Ku_bottom1.png", 100, back.y + 160, "ui", 0.8);
   Node nxt = sc.sprite("Ku_bottom1.png", cur.x + 140, cur.y, "ui", 0.8);
   sc.sprite("muiten.png", cur.x + cur.w * 0.8 / 2 + 10, cur.y + 30, "ui");
@@ -501,6 +583,48 @@ void map(Screen& sc, double scroll) {
   sc.sprite("back.png", 480 - w / 2 - 10, w / 2 + 10, "");
 }
 
+// Every screen at half size in one picture, six to a row, each under its name.
+void contactSheet(const std::vector<std::string>& names, const std::string& outDir,
+                  const std::string& language) {
+  const int cols = 6, cw = 240, ch = 400, head = 34, pad = 12;
+  const int rows = static_cast<int>((names.size() + cols - 1) / cols);
+  art::Canvas sheet(pad + cols * (cw + pad), head + pad + rows * (ch + head + pad));
+  sheet.clear(art::hex("#20222c"));
+  art::TextStyle t;
+  t.size = 20;
+  t.fill = art::hex("#e8ecf8");
+  art::textAt(sheet.cr(), "Pelvaro: " + language, pad, 26, t);
+  t.size = 16;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const int x = pad + static_cast<int>(i % cols) * (cw + pad);
+    const int y = head + pad + static_cast<int>(i / cols) * (ch + head + pad);
+    art::textAt(sheet.cr(), names[i], x, y + 20, t);
+    cairo_surface_t* shot =
+        cairo_image_surface_create_from_png((outDir + "/" + names[i] + ".png").c_str());
+    if (cairo_surface_status(shot) == CAIRO_STATUS_SUCCESS) {
+      cairo_t* cr = sheet.cr();
+      cairo_save(cr);
+      cairo_translate(cr, x, y + head - 6);
+      cairo_scale(cr, 0.5, 0.5);
+      cairo_set_source_surface(cr, shot, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+    cairo_surface_destroy(shot);
+  }
+  sheet.savePng(outDir + "/sheet.png");
+}
+
+void releaseAll() {
+  for (auto& [name, p] : g_pics)
+    if (p.s) cairo_surface_destroy(p.s);
+  for (auto& [name, f] : g_fonts)
+    if (f.page) cairo_surface_destroy(f.page);
+  g_pics.clear();
+  g_fonts.clear();
+}
+
 void single(Screen& sc, const std::string& bg) {
   sc.sprite(bg, 240, 400, "");
   Pic& b = pic("back.png");
@@ -510,12 +634,14 @@ void single(Screen& sc, const std::string& bg) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <asset dir> <out dir>\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s <asset dir> <out dir> [LANG]\n", argv[0]);
     return 2;
   }
   dir = argv[1];
   std::string out = argv[2];
+  const std::string language = argc == 4 ? argv[3] : "en";
+  if (language != "en") localeDir = dir + "/locale/" + language;
   try {
     struct Entry {
       const char* name;
@@ -540,15 +666,20 @@ int main(int argc, char** argv) {
         {"help", [](Screen& s) { single(s, "helfScene.jpg"); }},
         {"ending", [](Screen& s) { single(s, "ketthucgame.jpg"); }},
     };
+    std::vector<std::string> names;
     for (const Entry& e : screens) {
       Screen sc(e.name);
       e.fn(sc);
       sc.save(out);
+      names.push_back(e.name);
     }
+    contactSheet(names, out, language);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pelvaro_ui_preview: %s\n", e.what());
+    releaseAll();
     return 1;
   }
-  std::printf("%d layout problem(s)\n", problems);
-  return 0;
+  releaseAll();
+  std::printf("%s: %d layout problem(s)\n", language.c_str(), problems);
+  return problems == 0 ? 0 : 1;
 }

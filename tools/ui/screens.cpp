@@ -13,15 +13,11 @@ namespace {
 const Rgba kWhite{1, 1, 1, 1};
 const Rgba kNone{0, 0, 0, 0};
 
-std::string plural(int n, const std::string& word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "S");
-}
-
 // Title text in the house style: gold gradient, thick outline, soft glow behind.
 void title(cairo_t* cr, const Sources& s, const std::string& text, double cx, double cy,
-           double size, double maxW) {
+           double size, double maxW, double maxH = 0) {
   glow(cr, cx, cy, size * 2.2, rgba(1, 0.8, 0.4, 0.22));
-  label(cr, text, cx, cy, size, s.col("text.gold"), s.col("text.gold2"), size * 0.1, maxW);
+  label(cr, text, cx, cy, size, s.col("text.gold"), s.col("text.gold2"), size * 0.1, maxW, maxH);
 }
 
 void panelBox(cairo_t* cr, const Sources& s, double x, double y, double w, double h, double r) {
@@ -53,7 +49,8 @@ void drawBuyBox(Canvas& c, const Picture& p, const Sources& s) {
   // The close button stands at (W - w/2 - 25, H - h - 15) in the box, y up.
   double closeLeft = W - close.w - 25, closeTop = H - (H - close.h - 15 + close.h / 2.0);
   double titleW = closeLeft - 30;
-  title(cr, s, p.caption, 20 + titleW / 2, closeTop + close.h / 2.0 - 2, 32, titleW);
+  title(cr, s, s.caption(p), 20 + titleW / 2, closeTop + close.h / 2.0 - 2, 32, titleW,
+        close.h + 8);
   for (int i = 1; i <= 2; ++i) {
     const art::Row& r = s.layout.row("buybox.row" + std::to_string(i));
     double mid = H - r.num(1);
@@ -64,9 +61,8 @@ void drawBuyBox(Canvas& c, const Picture& p, const Sources& s) {
     plate(cr, s, 16, mid - bh / 2 - 6, W - 32, bh + 12, 18);
     icon(cr, s, item, bx0 / 2 + 8, mid, std::min(58.0, bh));
     double tx = bx1 + 12, tw = W - 24 - tx;
-    std::string what = "+" + plural(count, item == "bomb" ? "BOMB" : "LASER");
-    labelLeft(cr, what, tx, mid - 15, fitTextSize(cr, what, Font::Bold, 22, tw), kWhite,
-              s.col("text.cool"), 3);
+    std::string what = s.count(item == "bomb" ? "count.bomb" : "count.laser", count);
+    labelLeft(cr, what, tx, mid - 15, 22, kWhite, s.col("text.cool"), 3, tw);
     icon(cr, s, "coin", tx + 14, mid + 16, 26);
     labelLeft(cr, std::to_string(price), tx + 30, mid + 16, 28, s.col("text.gold"),
               s.col("text.gold2"), 3.5);
@@ -83,7 +79,7 @@ void drawShop(Canvas& c, const Picture& p, const Sources& s) {
   double bx0 = 480 - btn.w / 2.0 - right - bw / 2;
   // Title banner.
   panelBox(cr, s, 110, 18, 260, 84, 28);
-  title(cr, s, p.caption, 240, 60, 50, 220);
+  title(cr, s, s.caption(p), 240, 60, 50, 220, 70);
   // Two columns: goods on the left, contents, price and the buy button on the right. The
   // counters of the latest purchase stand in the left column of the two single packs, so
   // those two rows share one "last buy" plate there.
@@ -116,12 +112,11 @@ void drawShop(Canvas& c, const Picture& p, const Sources& s) {
     // Contents, then the price with a coin.
     double tx = colSplit + 18, tw = bx0 - tx - 8;
     std::vector<std::string> lines;
-    if (bombs > 0) lines.push_back("+" + plural(bombs, "BOMB"));
-    if (lasers > 0) lines.push_back("+" + plural(lasers, "LASER"));
+    if (bombs > 0) lines.push_back(s.count("count.bomb", bombs));
+    if (lasers > 0) lines.push_back(s.count("count.laser", lasers));
     double y = mid - (lines.size() == 2 ? 30 : 16);
     for (const std::string& l : lines) {
-      labelLeft(cr, l, tx, y, fitTextSize(cr, l, Font::Bold, 24, tw), kWhite, s.col("text.cool"),
-                3);
+      labelLeft(cr, l, tx, y, 24, kWhite, s.col("text.cool"), 3, tw);
       y += 26;
     }
     icon(cr, s, "coin", tx + 15, mid + 25, 30);
@@ -131,8 +126,8 @@ void drawShop(Canvas& c, const Picture& p, const Sources& s) {
   if (lastBot < lastTop || lasersY < lastTop || bombsY > lastBot)
     throw Error("the shop's counters are not beside its single packs");
   plate(cr, s, colL, lastTop, colSplit - colL, lastBot - lastTop, 20);
-  label(cr, "LAST BUY", (colL + colSplit) / 2, lastTop + 22, 20, s.col("text.gold"),
-        s.col("text.gold2"), 3, colSplit - colL - 16);
+  label(cr, s.line("shop.last", 1), (colL + colSplit) / 2, lastTop + 24, 20, s.col("text.gold"),
+        s.col("text.gold2"), 3, colSplit - colL - 16, 40);
   for (int k = 0; k < 2; ++k) {
     double x = k ? lasersX : bombsX, y = k ? lasersY : bombsY;
     icon(cr, s, k ? "laser" : "bomb", colL + 34, y, 46);
@@ -151,7 +146,7 @@ void drawLoading(Canvas& c, const Picture& p, const Sources& s) {
   PlanetLook home = planetLook(1);
   planetBall(cr, 240, 1190, 480, home, 6);
   glow(cr, 240, 250, 200, rgba(0.5, 0.6, 1, 0.18));
-  title(cr, s, p.caption, 240, 250, 82, 440);
+  title(cr, s, s.caption(p), 240, 250, 82, 440);
   // A dark track where the bar fills, seen through the frame's window until it is full.
   const Picture& fillPic = s.picture("progressroot1.png");
   double tx = s.lay("load.frame", 1), ty = p.h - (s.lay("load.frame", 2) - s.lay("load.drop"));
@@ -159,7 +154,7 @@ void drawLoading(Canvas& c, const Picture& p, const Sources& s) {
   roundedRect(cr, tx - fillPic.w / 2.0, ty - fillPic.h / 2.0, fillPic.w, fillPic.h,
               fillPic.h / 2.0);
   fill(cr, hex("#070820"));
-  label(cr, s.text.row("loading.1").at(2), 240, 330, 28, kWhite, s.col("text.cool"), 3.5);
+  label(cr, s.line("loading.1", 1), 240, 330, 28, kWhite, s.col("text.cool"), 3.5, 440);
 }
 
 void drawHome(Canvas& c, const Picture& p, const Sources& s) {
@@ -173,8 +168,8 @@ void drawHome(Canvas& c, const Picture& p, const Sources& s) {
   PlanetLook h = planetLook(1);
   planetBall(cr, 240, 1180, 520, h, 6);
   glow(cr, 240, 230, 220, rgba(0.5, 0.6, 1, 0.2));
-  title(cr, s, p.caption, 240, 220, 84, 440);
-  label(cr, s.text.row("home.1").at(2), 240, 298, 30, kWhite, s.col("text.cool"), 3.5);
+  title(cr, s, s.caption(p), 240, 220, 84, 440);
+  label(cr, s.line("home.1", 1), 240, 298, 30, kWhite, s.col("text.cool"), 3.5, 440);
   // A comet streak for some motion.
   Pattern g = linear(300, 420, 440, 330);
   g.stop(0, rgba(1, 1, 1, 0.9)).stop(1, rgba(0.6, 0.8, 1, 0));
@@ -192,13 +187,16 @@ void drawGameType(Canvas& c, const Picture& p, const Sources& s) {
   planetBall(cr, 40, 720, 80, a, 4);
   PlanetLook b = planetLook(4);
   planetBall(cr, 446, 372, 26, b, 3);
-  title(cr, s, p.caption, 240, 70, 54, 440);
-  label(cr, s.text.row("gametype.1").at(2), 240, 118, 22, kWhite, s.col("text.cool"), 3);
-  // "OR" between the two buttons (story at y 580, free play at y 300).
+  title(cr, s, s.caption(p), 240, 70, 54, 440);
+  label(cr, s.line("gametype.1", 1), 240, 118, 22, kWhite, s.col("text.cool"), 3, 440);
+  // "OR" between the two buttons (story at y 580, free play at y 300): a round badge that
+  // grows sideways into a pill for a longer word.
+  const std::string orWord = s.line("gametype.or", 1);
+  const double orW = std::min(200.0, std::max(60.0, textWidth(cr, orWord, 24) + 30));
   cairo_new_path(cr);
-  circle(cr, 240, 800 - 440, 30);
+  roundedRect(cr, 240 - orW / 2, 800 - 440 - 30, orW, 60, 30);
   fillOutlined(cr, withAlpha(s.col("ink"), 0.8), 4, s.col("gold.bot"));
-  label(cr, "OR", 240, 800 - 440, 24, s.col("text.gold"), kNone, 3);
+  label(cr, orWord, 240, 800 - 440, 24, s.col("text.gold"), kNone, 3, orW - 8, 44);
 }
 
 void drawUpgradeBg(Canvas& c, const Picture&, const Sources& s) {
@@ -224,17 +222,17 @@ void drawUpgradeBg(Canvas& c, const Picture&, const Sources& s) {
 void drawHelp(Canvas& c, const Picture& p, const Sources& s) {
   backdrop(c, 5555, "#080a26", "#161a4a", "#2a4a9a", "#6a3ab0", 200);
   cairo_t* cr = c.cr();
-  title(cr, s, p.caption, 240, 56, 50, 440);
+  title(cr, s, s.caption(p), 240, 56, 50, 440);
   const double top = 104, rowH = 66;
   for (int i = 1; i <= 9; ++i) {
-    const art::Row& r = s.text.row("help." + std::to_string(i));
+    const std::string key = "help." + std::to_string(i);
     double y = top + (i - 1) * rowH;
     plate(cr, s, 16, y, 448, rowH - 8, 18, 0.85);
     double mid = y + (rowH - 8) / 2;
-    icon(cr, s, r.at(1), 52, mid, 44);
-    labelLeft(cr, r.at(2), 92, mid - 12, 25, s.col("text.gold"), s.col("text.gold2"), 3);
-    labelLeft(cr, r.at(3), 92, mid + 14, fitTextSize(cr, r.at(3), Font::Bold, 21, 360), kWhite,
-              s.col("text.cool"), 2.5);
+    icon(cr, s, s.text.row(key).at(1), 52, mid, 44);
+    labelLeft(cr, s.line(key, 1), 92, mid - 12, 25, s.col("text.gold"), s.col("text.gold2"), 3,
+              360);
+    labelLeft(cr, s.line(key, 2), 92, mid + 14, 21, kWhite, s.col("text.cool"), 2.5, 360);
   }
 }
 
@@ -260,12 +258,13 @@ void drawEnding(Canvas& c, const Picture& p, const Sources& s) {
   }
   glow(cr, 240, 330, 150, rgba(1, 0.85, 0.4, 0.35));
   icon(cr, s, "trophy", 240, 330, 170);
-  title(cr, s, p.caption, 240, 200, 76, 440);
+  // Two lines of the title keep clear of the trophy below (its top at y 245).
+  title(cr, s, s.caption(p), 240, 200, 76, 440, 84);
   double y = 470;
   for (int i = 1; i <= 2; ++i) {
-    const art::Row& r = s.text.row("ending." + std::to_string(i));
-    label(cr, r.at(2), 240, y, 28, kWhite, s.col("text.cool"), 3.5, 440);
-    label(cr, r.at(3), 240, y + 38, 28, kWhite, s.col("text.cool"), 3.5, 440);
+    const std::string key = "ending." + std::to_string(i);
+    label(cr, s.line(key, 1), 240, y, 28, kWhite, s.col("text.cool"), 3.5, 440);
+    label(cr, s.line(key, 2), 240, y + 38, 28, kWhite, s.col("text.cool"), 3.5, 440);
     y += 96;
   }
 }

@@ -1,5 +1,7 @@
+#include <cctype>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 
 #include "ui.h"
 
@@ -29,6 +31,95 @@ const Picture& Sources::picture(const std::string& name) const {
 
 double Sources::lay(const std::string& key, size_t cell) const { return layout.row(key).num(cell); }
 
+bool hasLetters(const std::string& text) {
+  for (unsigned char c : text)
+    if (c >= 0x80 || std::isalpha(c)) return true;
+  return false;
+}
+
+const art::Message* Sources::translation(const Text& t) const {
+  return catalog ? catalog->find(t.context, t.id) : nullptr;
+}
+
+std::string Sources::say(const std::string& context, const std::string& id) const {
+  if (id.empty()) return id;
+  bool known = false;
+  for (const Text& t : texts)
+    if (t.context == context && t.id == id) {
+      known = true;
+      break;
+    }
+  if (!known)
+    throw art::Error("\"" + id + "\" (" + context + ") is drawn but is not in the text table");
+  said.emplace(context, id);
+  const art::Message* m = catalog ? catalog->find(context, id) : nullptr;
+  return m ? m->forms[0] : id;
+}
+
+std::string Sources::caption(const Picture& p) const {
+  if (!hasLetters(p.caption) || p.opt("fixed") == "yes") return p.caption;
+  return say(p.name, p.caption);
+}
+
+std::string Sources::sub(const Picture& p) const {
+  const std::string sub = p.opt("sub");
+  return hasLetters(sub) ? say(p.name, sub) : sub;
+}
+
+std::string Sources::line(const std::string& key, int n) const {
+  if (n != 1 && n != 2) throw art::Error("text.txt rows have lines 1 and 2");
+  const art::Row& r = text.row(key);
+  if (r.at(1) == "count") r.fail(key + " is a count");
+  return say(key, r.at(static_cast<size_t>(n) + 1));
+}
+
+std::string Sources::count(const std::string& key, long n) const {
+  const art::Row& r = text.row(key);
+  if (r.at(1) != "count") r.fail(key + " is not a count");
+  said.emplace(key, r.at(2));
+  std::string form = n == 1 ? r.at(2) : r.at(3);
+  if (const art::Message* m = catalog ? catalog->find(key, r.at(2)) : nullptr)
+    form = m->forms[catalog->pluralForm(static_cast<unsigned long>(n < 0 ? -n : n))];
+  const size_t at = form.find("%d");
+  if (at != std::string::npos) form.replace(at, 2, std::to_string(n));
+  return form;
+}
+
+std::string potTemplate(const Sources& s) {
+  std::ostringstream o;
+  o << "# The texts of Pelvaro's pictures, for translators. Each context is the picture, or\n"
+       "# the row of assets/ui/text.txt, a text belongs to; the note above it says how much\n"
+       "# room it has. A picture shrinks a long text, then breaks it at a space: short words\n"
+       "# read best.\n"
+       "msgid \"\"\n"
+       "msgstr \"\"\n"
+       "\"Project-Id-Version: pelvaro\\n\"\n"
+       "\"PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\\n\"\n"
+       "\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\"\n"
+       "\"Language-Team: LANGUAGE <LL@li.org>\\n\"\n"
+       "\"Language: \\n\"\n"
+       "\"MIME-Version: 1.0\\n\"\n"
+       "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+       "\"Content-Transfer-Encoding: 8bit\\n\"\n"
+       "\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n";
+  for (const Text& t : s.texts) {
+    o << "\n";
+    if (!t.note.empty()) o << "#. " << t.note << "\n";
+    o << "#: assets/ui/" << t.where << "\n";
+    if (t.id.find("%d") != std::string::npos) o << "#, c-format\n";
+    o << "msgctxt " << art::poQuote(t.context) << "\n";
+    o << "msgid " << art::poQuote(t.id) << "\n";
+    if (t.plural.empty()) {
+      o << "msgstr \"\"\n";
+    } else {
+      o << "msgid_plural " << art::poQuote(t.plural) << "\n";
+      o << "msgstr[0] \"\"\n";
+      o << "msgstr[1] \"\"\n";
+    }
+  }
+  return o.str();
+}
+
 Style style(const Sources& s, const std::string& name) {
   return {s.col(name + ".top"), s.col(name + ".bot"), s.col(name + ".lip")};
 }
@@ -55,10 +146,60 @@ Picture parsePicture(const art::Row& r) {
   p.style = r.cells[3];
   p.caption = r.cells[4];
   p.opts = r.options(5);
+  for (const auto& kv : p.opts)
+    if (kv.first == "fixed" && kv.second != "yes") r.fail("fixed takes only yes");
   bool png = p.name.size() > 4 && p.name.substr(p.name.size() - 4) == ".png";
   if (!png && !p.jpg()) r.fail(p.name + ": expected a .png or .jpg name");
   if (!drawer(p.kind)) r.fail("unknown kind '" + p.kind + "'");
   return p;
+}
+
+std::string fileLine(const art::Row& r) {
+  const size_t slash = r.file.find_last_of('/');
+  return (slash == std::string::npos ? r.file : r.file.substr(slash + 1)) + ":" +
+         std::to_string(r.line);
+}
+
+// Every text of the tables: pictures' captions and sub-captions, then text.txt's lines.
+std::vector<Text> tableTexts(const Sources& s) {
+  std::vector<Text> out;
+  std::set<std::pair<std::string, std::string>> seen;
+  auto add = [&](Text t, const art::Row& r) {
+    if (!seen.emplace(t.context, t.id).second)
+      r.fail("\"" + t.id + "\" given twice in " + t.context);
+    t.where = fileLine(r);
+    out.push_back(std::move(t));
+  };
+  for (const Picture& p : s.pictures) {
+    std::string room = p.kind + ", " + std::to_string(p.w) + " x " + std::to_string(p.h);
+    std::string note = p.opt("note");
+    if (hasLetters(p.caption) && p.opt("fixed") != "yes")
+      add({p.name, p.caption, "", room + (note.empty() ? "" : ": " + note), ""}, p.row);
+    if (hasLetters(p.opt("sub")))
+      add({p.name, p.opt("sub"), "", room + ", the smaller line under the caption", ""}, p.row);
+  }
+  for (const art::Row& r : s.text.rows()) {
+    r.need(4);
+    const std::map<std::string, std::string> opts = r.options(4);
+    for (const auto& kv : opts)
+      if (kv.first != "note") r.fail("unknown option " + kv.first);
+    std::string note = opts.count("note") ? opts.at("note") : "";
+    if (r.at(1) == "count") {
+      if (r.at(2).find("%d") == std::string::npos || r.at(3).find("%d") == std::string::npos)
+        r.fail("a count's two forms each hold %d");
+      add({r.at(0), r.at(2), r.at(3), note.empty() ? "a count, %d the number" : note, ""}, r);
+      continue;
+    }
+    for (int n = 1; n <= 2; ++n) {
+      const std::string& line = r.at(static_cast<size_t>(n) + 1);
+      if (!hasLetters(line)) continue;
+      std::string which = r.at(3).empty() ? "" : (n == 1 ? "line 1 of 2" : "line 2 of 2");
+      std::string full = note;
+      if (!which.empty()) full = full.empty() ? which : full + "; " + which;
+      add({r.at(0), line, "", full, ""}, r);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -123,6 +264,7 @@ Sources loadSources(const std::string& dir) {
         p.row.fail(p.name + " must be the size of " + first.name + " (" + r.at(0) + ")");
     }
   }
+  s.texts = tableTexts(s);
   return s;
 }
 

@@ -624,7 +624,9 @@ void drawMapStrip(Canvas& c, const Picture& p, const Sources& s) {
   }
 
   // Start and end marks.
-  if (!upper) label(cr, "START", 90, cy(40), 26, s.col("text.gold"), s.col("text.gold2"), 3.5);
+  if (!upper)
+    label(cr, s.line("map.start", 1), 90, cy(40), 26, s.col("text.gold"), s.col("text.gold2"), 3.5,
+          160, 44);
   if (upper) {
     glow(cr, 300, cy(total - 40), 90, rgba(1, 0.85, 0.5, 0.45));
     cairo_new_path(cr);

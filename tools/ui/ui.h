@@ -3,10 +3,13 @@
 #pragma once
 
 #include "art.h"
+#include "po.h"
 #include "source.h"
 
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -36,6 +39,16 @@ struct MapLook {
   uint32_t seed = 0;
 };
 
+// One text the pictures show, as the translators get it: a picture's caption or
+// sub-caption (its context the picture's name), or a line of text.txt (its context
+// the row's key).
+struct Text {
+  std::string context, id;
+  std::string plural;  // a count's plural form ("+%d BOMBS"), "" for other texts
+  std::string note;    // for the translators: where it stands and how much room it has
+  std::string where;   // "pictures.txt:37"
+};
+
 // Everything the drawing routines may read.
 struct Sources {
   std::string dir;
@@ -44,14 +57,38 @@ struct Sources {
   art::Params text;
   std::vector<Picture> pictures;
   std::map<int, MapLook> maps;
+  std::vector<Text> texts;  // pictures.txt's, then text.txt's, in the files' order
+
+  // The language being drawn: null for English, the source.
+  const art::Catalog* catalog = nullptr;
+  // The texts said since it was last cleared, by context and id: the words a picture holds.
+  mutable std::set<std::pair<std::string, std::string>> said;
 
   const Picture& picture(const std::string& name) const;  // throws naming pictures.txt
   Rgba col(const std::string& name) const { return palette[name]; }
   // Layout entry "key" as numbers (cells after the key).
   double lay(const std::string& key, size_t cell = 1) const;
+
+  // The words to draw, in the language being drawn (English where it has none). A text
+  // that is not in the table throws: every word drawn reaches the translators.
+  std::string say(const std::string& context, const std::string& id) const;
+  // A picture's caption and its sub-caption; numbers and the game's name stay as they are.
+  std::string caption(const Picture& p) const;
+  std::string sub(const Picture& p) const;
+  // Line 1 or 2 of a row of text.txt.
+  std::string line(const std::string& key, int n) const;
+  // A count row of text.txt for n, "%d" replaced by n, in the language's plural form.
+  std::string count(const std::string& key, long n) const;
+  // The translation of a table text, or null where the language has none.
+  const art::Message* translation(const Text& t) const;
 };
 
 Sources loadSources(const std::string& dir);
+
+// True when the text holds a letter: texts without (numbers, "!") are not translated.
+bool hasLetters(const std::string& text);
+// The table as a gettext template (POT), in table order.
+std::string potTemplate(const Sources& s);
 
 // Button colours of a style name ("green", "blue", ...).
 struct Style {
@@ -61,15 +98,28 @@ Style style(const Sources& s, const std::string& name);
 
 // ---- shared drawing (canvas coordinates: origin top left, y down)
 
-// Text with the house outline, centred at (cx, cy); shrinks to fit maxWidth if given.
+// Text with the house outline, centred at (cx, cy) on its capitals. Given a width it
+// shrinks to fit it; given a height too, a text that would shrink far is broken onto two
+// lines instead, and the ink (outline and marks above the capitals included) stays
+// inside maxWidth x maxHeight.
 void label(cairo_t* cr, const std::string& text, double cx, double cy, double size, Rgba fill,
-           Rgba fill2 = {0, 0, 0, 0}, double outline = 4, double maxWidth = 0);
-// Same, left or right aligned on x.
+           Rgba fill2 = {0, 0, 0, 0}, double outline = 4, double maxWidth = 0,
+           double maxHeight = 0);
+// Same on one line, left or right aligned on x, shrunk to maxWidth if given.
 void labelLeft(cairo_t* cr, const std::string& text, double x, double cy, double size, Rgba fill,
-               Rgba fill2 = {0, 0, 0, 0}, double outline = 4);
+               Rgba fill2 = {0, 0, 0, 0}, double outline = 4, double maxWidth = 0);
 void labelRight(cairo_t* cr, const std::string& text, double x, double cy, double size, Rgba fill,
-                Rgba fill2 = {0, 0, 0, 0}, double outline = 4);
+                Rgba fill2 = {0, 0, 0, 0}, double outline = 4, double maxWidth = 0);
 double textWidth(cairo_t* cr, const std::string& text, double size);
+
+// A text drawn smaller than asked or on two lines, for the generator's report of words
+// longer than their room. Collected while a list is given (null: none).
+struct FitNote {
+  std::string text;
+  double scale;  // the size drawn over the size asked for
+  int lines;
+};
+void collectFitNotes(std::vector<FitNote>* notes);
 
 // A glossy rounded body with a darker lip under it and the dark outline.
 void pill(cairo_t* cr, double x, double y, double w, double h, double r, const Style& st,

@@ -63,8 +63,8 @@ void drawButton(Canvas& c, const Picture& p, const Sources& s) {
   double mid = (left + right) / 2;
   if (p.has("sub")) {
     double ts = bh * 0.4, ss = bh * 0.3;
-    label(cr, p.caption, mid, o / 2 + bh * 0.3, ts, kWhite, kNone, 3.5, right - left);
-    std::string sub = p.opt("sub");
+    label(cr, s.caption(p), mid, o / 2 + bh * 0.3, ts, kWhite, kNone, 3.5, right - left, bh * 0.56);
+    std::string sub = s.sub(p);
     double sw = textWidth(cr, sub, ss);
     double is = p.has("subicon") ? ss * 1.15 : 0;
     double x0 = mid - (sw + is * 1.15) / 2;
@@ -72,7 +72,8 @@ void drawButton(Canvas& c, const Picture& p, const Sources& s) {
     labelLeft(cr, sub, x0 + is * 1.15 - 3, o / 2 + bh * 0.72, ss, s.col("text.gold"), kNone, 3);
   } else {
     double ts = std::min(bh * 0.46, 48.0);
-    label(cr, p.caption, mid, cy, ts, kWhite, kNone, p.h >= 100 ? 4.5 : 3.5, right - left);
+    label(cr, s.caption(p), mid, cy, ts, kWhite, kNone, p.h >= 100 ? 4.5 : 3.5, right - left,
+          bh - 6);
   }
 }
 
@@ -136,7 +137,7 @@ void drawRibbon(Canvas& c, const Picture& p, const Sources& s) {
   cairo_new_path(cr);
   roundedRect(cr, bx + 6, by + 6, bw - 12, bh - 12, 7);
   stroke(cr, rgba(1, 1, 1, 0.35), 2);
-  label(cr, p.caption, w / 2, by + bh / 2 + 1, bh * 0.52, kWhite, kNone, 4, bw - 34);
+  label(cr, s.caption(p), w / 2, by + bh / 2 + 1, bh * 0.52, kWhite, kNone, 4, bw - 34, bh - 8);
 }
 
 void drawCaption(Canvas& c, const Picture& p, const Sources& s) {
@@ -145,13 +146,13 @@ void drawCaption(Canvas& c, const Picture& p, const Sources& s) {
   captionColours(s, p.style, &a, &b);
   double size = p.h * 0.8, out = p.h >= 34 ? 3.5 : 3;
   std::string align = p.opt("align", "centre");
-  size = fitTextSize(cr, p.caption, Font::Bold, size, p.w - 2 * out - 2);
+  const std::string text = s.caption(p);
   if (align == "left")
-    labelLeft(cr, p.caption, 1, p.h / 2.0, size, a, b, out);
+    labelLeft(cr, text, 1, p.h / 2.0, size, a, b, out, p.w - 2);
   else if (align == "right")
-    labelRight(cr, p.caption, p.w - 1, p.h / 2.0, size, a, b, out);
+    labelRight(cr, text, p.w - 1, p.h / 2.0, size, a, b, out, p.w - 2);
   else
-    label(cr, p.caption, p.w / 2.0, p.h / 2.0, size, a, b, out);
+    label(cr, text, p.w / 2.0, p.h / 2.0, size, a, b, out, p.w - 2, p.h);
 }
 
 void drawPanel(Canvas& c, const Picture& p, const Sources& s) {
@@ -328,7 +329,7 @@ void drawWarning(Canvas& c, const Picture& p, const Sources& s) {
     fillOutlined(cr, hex("#ffd23a"), o);
     label(cr, "!", cx, cy + a * 0.2, a * 1.05, outlineColour(), kNone, 0);
   }
-  label(cr, p.caption, w / 2, by + bh / 2, bh * 0.6, kWhite, hex("#ffe0a0"), 5, w - 190);
+  label(cr, s.caption(p), w / 2, by + bh / 2, bh * 0.6, kWhite, hex("#ffe0a0"), 5, w - 190, bh - 4);
 }
 
 void drawArrow(Canvas& c, const Picture& p, const Sources& s) {
@@ -396,10 +397,17 @@ void drawUpgrade(Canvas& c, const Picture& p, const Sources& s) {
   const double o = 4, lip = 5;
   double bh = p.h - o - lip, cy = o / 2 + bh / 2;
   pill(cr, 0, 0, p.w, p.h, bh * 0.42, st, lip, o);
-  icon(cr, s, "up", 24, cy, bh * 0.62);
-  label(cr, p.caption, 56, cy, bh * 0.5, kWhite, kNone, 3.5);
   // Socket for the price, which the scene centres at (w/2 + 40, 25) on the button (y up).
   double sx = p.w * 0.5 - 6, sw = p.w - sx - 10, sh = std::min(32.0, bh * 0.72);
+  // The word stands beside the arrow; one too long for that takes the arrow's room.
+  const std::string word = s.caption(p);
+  const double size = bh * 0.5, out = 3.5, left = 38, right = sx - 2;
+  if (fitTextSize(cr, word, Font::Bold, size, right - left - 2 * out) >= size * 0.8) {
+    icon(cr, s, "up", 24, cy, bh * 0.62);
+    label(cr, word, (left + right) / 2, cy, size, kWhite, kNone, out, right - left, bh - 6);
+  } else {
+    label(cr, word, (10 + right) / 2, cy, size, kWhite, kNone, out, right - 10, bh - 6);
+  }
   double sy = std::min(p.h - 25.0 - sh / 2, o / 2 + bh - sh - 3);
   cairo_new_path(cr);
   roundedRect(cr, sx, sy, sw, sh, sh * 0.4);
@@ -416,7 +424,8 @@ void drawMaxBadge(Canvas& c, const Picture& p, const Sources& s) {
   cairo_new_path(cr);
   roundedRect(cr, o / 2, h * 0.26, w - o, h * 0.5, h * 0.2);
   fillOutlined(cr, linear(0, h * 0.26, 0, h * 0.76, s.col("red.top"), s.col("red.bot")), o);
-  label(cr, p.caption, w / 2, h * 0.51, h * 0.42, kWhite, s.col("text.gold"), 3.5, w - 16);
+  label(cr, s.caption(p), w / 2, h * 0.51, h * 0.42, kWhite, s.col("text.gold"), 3.5, w - 16,
+        h * 0.5 - 4);
 }
 
 void drawModeButton(Canvas& c, const Picture& p, const Sources& s) {
@@ -431,8 +440,9 @@ void drawModeButton(Canvas& c, const Picture& p, const Sources& s) {
   fillOutlined(cr, withAlpha(s.col("ink"), 0.35), 0);
   icon(cr, s, p.opt("icon"), ix, cy, is);
   double left = ix + is * 0.7, right = p.w - 18, mid = (left + right) / 2;
-  label(cr, p.caption, mid, o / 2 + bh * 0.4, bh * 0.36, kWhite, kNone, 4.5, right - left);
-  label(cr, p.opt("sub"), mid, o / 2 + bh * 0.76, bh * 0.16, s.col("text.gold"), kNone, 3,
+  label(cr, s.caption(p), mid, o / 2 + bh * 0.4, bh * 0.36, kWhite, kNone, 4.5, right - left,
+        bh * 0.52);
+  label(cr, s.sub(p), mid, o / 2 + bh * 0.76, bh * 0.16, s.col("text.gold"), kNone, 3,
         right - left);
 }
 
@@ -462,8 +472,8 @@ void drawLoadFrame(Canvas& c, const Picture& p, const Sources& s) {
   cairo_new_path(cr);
   roundedRect(cr, 24, 6, w - 48, 7, 3.5);
   fill(cr, rgba(1, 1, 1, 0.22));
-  label(cr, p.caption, w / 2, hy / 2 + 2, std::min(30.0, hy * 0.62), s.col("text.gold"),
-        s.col("text.gold2"), 3.5, w - 40);
+  label(cr, s.caption(p), w / 2, hy / 2 + 2, std::min(30.0, hy * 0.62), s.col("text.gold"),
+        s.col("text.gold2"), 3.5, w - 40, hy - 4);
 }
 
 }  // namespace ui
