@@ -11,6 +11,7 @@
 #include "shell/desktop_host.h"
 #include "shell/eg_scene.h"
 #include "shell/scene_table.h"
+#include "shell/settings_keys.h"
 #include "shell/tavik_jni_helper.h"
 
 eng::GameHooks makeGameHooks() {
@@ -28,6 +29,10 @@ eng::GameHooks makeGameHooks() {
   registerScenes();
   for (const std::string& name : SceneTable::names())
     hooks.scenes[name] = [name](int arg) { return SceneTable::build(name, arg); };
+  // The scenes that take the map number: out of range it would be stored as the
+  // next battle's map.
+  hooks.sceneArgs[SceneName::kChooseCharacterScene] = {1, Settings::kMaps};
+  hooks.sceneArgs[SceneName::kShopScene] = {1, Settings::kMaps};
   // The engine's own test card, for checking the engine apart from the game.
   hooks.scenes["TestCardScene"] = [](int) { return eng::TestCardScene::create(); };
 

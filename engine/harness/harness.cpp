@@ -522,15 +522,28 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
   } else if (cmd == "audio") {
     if (args != 0) return usage("audio");
     auto* rec = dynamic_cast<RecordingAudioEngine*>(AudioEngine::getInstance());
-    print(rec ? rec->calls() : Json::array());
+    if (!rec) {
+      print(Json::array());
+    } else if (rec->droppedCalls() == 0) {
+      print(rec->calls());
+    } else {
+      // Only the latest calls are kept; say how many went before them.
+      Json calls = Json::array({{{"op", "dropped"}, {"count", rec->droppedCalls()}}});
+      for (const Json& c : rec->calls()) calls.push_back(c);
+      print(calls);
+    }
   } else if (cmd == "screenshot") {
     if (args != 1) return usage("screenshot FILE");
     View* view = d->getOpenGLView();
     Renderer* r = view ? view->getRenderer() : nullptr;
     if (!r) return fail(lineNo, "screenshot: no renderer");
     d->drawSceneInto(*r);
-    if (!saveScreenshotPng(*r, w[1]))
-      return fail(lineNo, "screenshot: cannot write " + shortText(w[1]));
+    std::string why;
+    if (!saveScreenshotPng(*r, w[1], &why)) {
+      // The whole name, as the system takes it; a longer one is no path at all.
+      const std::string file = w[1].size() <= PATH_MAX ? w[1] : shortText(w[1]);
+      return fail(lineNo, "screenshot: cannot write " + file + " (" + why + ")");
+    }
   } else if (cmd == "quit") {
     if (args != 0) return usage("quit");
     return Result::Quit;

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "engine/application.h"
 #include "engine/sdl/sdl_input.h"
@@ -49,9 +51,10 @@ Recorder::~Recorder() {
 
 bool Recorder::open(const std::string& path, const ReplayHeader& header, const Json& settings,
                     std::string& error) {
+  errno = 0;
   out_.open(path, std::ios::binary | std::ios::trunc);
   if (!out_) {
-    error = "cannot write the recording " + path;
+    error = "cannot write the recording " + path + " (" + reason() + ")";
     return false;
   }
   path_ = path;
@@ -68,7 +71,15 @@ bool Recorder::open(const std::string& path, const ReplayHeader& header, const J
       out_ << "set string " << quoted(it.key()) << ' ' << quoted(v.get<std::string>()) << '\n';
   }
   out_.flush();
-  return static_cast<bool>(out_);
+  if (out_) return true;
+  // A device that takes no bytes (/dev/full, a file of /proc) or a full disk.
+  error = "cannot write the recording " + path + " (" + reason() + ")";
+  out_.close();
+  return false;
+}
+
+std::string Recorder::reason() {
+  return errno != 0 ? std::strerror(errno) : "the system gave no reason";
 }
 
 void Recorder::attach() {
@@ -155,6 +166,8 @@ void Recorder::stepBegins(uint64_t step) {
 void Recorder::stepEnds(uint64_t) { inStep_ = false; }
 
 void Recorder::flush(uint64_t upTo) {
+  const bool wasGood = static_cast<bool>(out_);
+  errno = 0;
   while (!pending_.empty() && pending_.front().gap < upTo) {
     const Entry& e = pending_.front();
     if (e.gap > writtenGap_) {
@@ -164,6 +177,7 @@ void Recorder::flush(uint64_t upTo) {
     out_ << e.line << '\n';
     pending_.pop_front();
   }
+  if (wasGood && !out_) failure_ = reason();
 }
 
 StateDigest Recorder::finish(bool& ok) {
@@ -180,11 +194,14 @@ StateDigest Recorder::finish(bool& ok) {
   if (last.names != names_) add(gap_, digestNamesLine(last.names));
   add(gap_, "digest " + std::to_string(gap_) + " " + last.hashHex() + " " + last.partsHex());
   flush(UINT64_MAX);
+  const bool wasGood = static_cast<bool>(out_);
+  errno = 0;
   if (gap_ > writtenGap_) out_ << "frames " << (gap_ - writtenGap_) << '\n';
   out_ << "end\n";
   out_.flush();
-  ok = static_cast<bool>(out_);
   out_.close();
+  ok = static_cast<bool>(out_);
+  if (wasGood && !ok) failure_ = reason();
   return last;
 }
 

@@ -54,6 +54,9 @@ class Recorder : public InputObserver {
   // Writes the last digest and the end line, closes the file and stops
   // watching. Returns the last digest. False in `ok` if writing failed.
   StateDigest finish(bool& ok);
+  // Why the recording could not be written (the system's reason for the first
+  // write that failed), once finish() said so.
+  const std::string& failure() const { return failure_; }
   uint64_t frames() const { return gap_; }
 
  private:
@@ -64,8 +67,11 @@ class Recorder : public InputObserver {
   void add(uint64_t gap, std::string line);
   void addDigest(uint64_t gap);
   void flush(uint64_t upTo);
+  // errno as words, for a write that failed.
+  static std::string reason();
 
   std::ofstream out_;
+  std::string failure_;
   std::string path_;
   bool attached_ = false;
   bool finished_ = false;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
 
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -126,10 +127,34 @@ class WindowPlatform : public Platform {
 
 }  // namespace
 
+namespace {
+
+// Whether SDL_VIDEODRIVER (a name or a list of names) asks for this driver.
+bool videoDriverAskedFor(const std::string& driver) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!asked) return false;
+  const std::string list = std::string(",") + asked + ",";
+  std::string lower;
+  for (char c : list) lower += static_cast<char>(SDL_tolower(static_cast<unsigned char>(c)));
+  return lower.find("," + driver + ",") != std::string::npos;
+}
+
+}  // namespace
+
 std::unique_ptr<Platform> choosePlatform(const PlatformRequest& request, std::string* error) {
   if (request.headless) return std::make_unique<HeadlessPlatform>(request);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
+    SDL_Quit();
+    return nullptr;
+  }
+  // Without a display SDL falls back on drivers that show nothing (offscreen,
+  // dummy): the game would run unseen until killed. Only when asked for by
+  // name are they what the player wants.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if ((name == "offscreen" || name == "dummy" || name == "evdev") && !videoDriverAskedFor(name)) {
+    if (error) *error = "no X11 or Wayland display; SDL fell back on its " + name + " driver";
     SDL_Quit();
     return nullptr;
   }

@@ -117,8 +117,20 @@ void printUsage(std::FILE* to, const GameHooks& hooks) {
   }
 }
 
-// Fills `o`; on a bad flag returns false with `error` set.
-bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::string& error) {
+// Empty when `scene` takes `n` as its number; otherwise why not.
+std::string checkSceneArg(const GameHooks& hooks, const std::string& scene, int n) {
+  auto range = hooks.sceneArgs.find(scene);
+  if (range == hooks.sceneArgs.end() || (n >= range->second.first && n <= range->second.second))
+    return "";
+  return scene + " takes a number from " + std::to_string(range->second.first) + " to " +
+         std::to_string(range->second.second);
+}
+
+// Fills `o`; on a bad flag returns false with `error` set, and `usage` false
+// when the usage would not help (a value that is plainly out of its range).
+bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::string& error,
+               bool& usage) {
+  usage = true;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -172,6 +184,11 @@ bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::s
       o.startArg = static_cast<int>(n);
       if (!hooks.scenes.count(name)) {
         error = "--start: no scene named \"" + name + "\"";
+        return false;
+      }
+      if (const std::string why = checkSceneArg(hooks, name, o.startArg); !why.empty()) {
+        error = "--start " + v + ": " + why;
+        usage = false;
         return false;
       }
       o.start = name;
@@ -373,6 +390,12 @@ int readReplay(const std::string& path, const GameHooks& hooks, std::unique_ptr<
                  scan.header.start.c_str());
     return Harness::kBadReplay;
   }
+  if (const std::string why = checkSceneArg(hooks, scan.header.start, scan.header.startArg);
+      !scan.header.start.empty() && !why.empty()) {
+    std::fprintf(stderr, "%s: %s starts in %s:%d, but %s\n", name, path.c_str(),
+                 scan.header.start.c_str(), scan.header.startArg, why.c_str());
+    return Harness::kBadReplay;
+  }
   header = scan.header;
   text = std::make_unique<TextBuffer>(std::move(file.text));
   return 0;
@@ -427,9 +450,10 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
   const char* name = hooks.name.c_str();
   Options o;
   std::string error;
-  if (!parseArgs(argc, argv, hooks, o, error)) {
+  bool usage = true;
+  if (!parseArgs(argc, argv, hooks, o, error, usage)) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    printUsage(stderr, hooks);
+    if (usage) printUsage(stderr, hooks);
     return kExitBadFlag;
   }
   if (o.help) {
@@ -572,7 +596,8 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
     bool written = false;
     const StateDigest last = recorder.finish(written);
     if (!written) {
-      std::fprintf(stderr, "%s: cannot write the recording %s\n", name, o.record->c_str());
+      std::fprintf(stderr, "%s: cannot write the recording %s (%s)\n", name, o.record->c_str(),
+                   recorder.failure().c_str());
       if (code == 0) code = kExitCannotRun;
     } else {
       std::fprintf(stderr, "%s: recorded %llu frames to %s, final digest %s\n", name,

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/harness/harness.h"
@@ -42,6 +43,10 @@ struct GameHooks {
   std::function<Application*()> makeApplication;
   // Scene factories for --start NAME[:N]; N (default 1) is the factory's argument.
   std::map<std::string, std::function<Scene*(int)>> scenes;
+  // The numbers a scene takes as N, lowest and highest, for the scenes whose
+  // factory uses it (a map number); a number outside is refused before any
+  // scene is built. A scene not listed ignores its N.
+  std::map<std::string, std::pair<int, int>> sceneArgs;
   std::vector<GameFlag> flags;
   // The host around the game, for the harness's "host" and "purchase".
   HostHooks host;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <set>
@@ -56,14 +57,19 @@ std::string Sources::say(const std::string& context, const std::string& id) cons
   return m ? m->forms[0] : id;
 }
 
-std::string Sources::caption(const Picture& p) const {
-  if (!hasLetters(p.caption) || p.opt("fixed") == "yes") return p.caption;
-  return say(p.name, p.caption);
+bool isWordless(const std::string& option) {
+  static const char* const keys[] = {"icon", "subicon", "align", "dir", "fixed", "note"};
+  for (const char* k : keys)
+    if (option == k) return true;
+  return false;
 }
 
-std::string Sources::sub(const Picture& p) const {
-  const std::string sub = p.opt("sub");
-  return hasLetters(sub) ? say(p.name, sub) : sub;
+std::string Sources::say(const Picture& p, const std::string& key) const {
+  if (key == "caption")
+    return !hasLetters(p.caption) || p.opt("fixed") == "yes" ? p.caption : say(p.name, p.caption);
+  if (isWordless(key)) throw art::Error(p.name + ": " + key + " holds no words");
+  const std::string text = p.opt(key);
+  return hasLetters(text) ? say(p.name, text) : text;
 }
 
 std::string Sources::line(const std::string& key, int n) const {
@@ -175,8 +181,15 @@ std::vector<Text> tableTexts(const Sources& s) {
     std::string note = p.opt("note");
     if (hasLetters(p.caption) && p.opt("fixed") != "yes")
       add({p.name, p.caption, "", room + (note.empty() ? "" : ": " + note), ""}, p.row);
-    if (hasLetters(p.opt("sub")))
-      add({p.name, p.opt("sub"), "", room + ", the smaller line under the caption", ""}, p.row);
+    for (const auto& [key, value] : p.opts) {
+      if (isWordless(key) || !hasLetters(value)) continue;
+      std::string which = key == "sub" ? "the smaller line under the caption" : key;
+      Text t{p.name, value, "", room + ", " + which, ""};
+      // The same words twice in one picture are one text.
+      if (std::none_of(out.begin(), out.end(),
+                       [&](const Text& o) { return o.context == t.context && o.id == t.id; }))
+        add(t, p.row);
+    }
   }
   for (const art::Row& r : s.text.rows()) {
     r.need(4);
