@@ -3,7 +3,9 @@
 // with fresh pictures every 5 s (every other time through a fade), for 10
 // minutes of game time (36000 fixed steps) as fast as the machine goes.
 // Goal: the resident size at the end is within 1 MiB of where it was after the
-// first minute. Built with the sanitizers, a shorter run (--steps) shows that
+// first minute. Then a day of the headless audio backend's recording (what a
+// day-long script's battles play): once its kept tail is full, the resident
+// size stays within 1 MiB too. Built with the sanitizers, a shorter run (--steps) shows that
 // LeakSanitizer finds nothing left behind.
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "bench_scene.h"
 #include "engine/bmfont.h"
 #include "engine/director.h"
+#include "engine/headless/recording_audio.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/texture.h"
@@ -69,6 +72,38 @@ Scene* freshScene(int* fired) {
 }
 
 double kib(long bytes) { return bytes / 1024.0; }
+
+// The battle plays about two sounds a second (measured: 495 audio calls in four
+// minutes of the autopilot's story map 1); a day at ten a second is five
+// times that. Returns whether the resident size stayed flat once the kept
+// tail was full.
+bool audioDay() {
+  constexpr long kCalls = 24L * 60 * 60 * 10;
+  constexpr long kFull = 2 * static_cast<long>(RecordingAudioEngine::kKeptCalls);
+  const long start = bench::residentBytes();
+  long full = -1;
+  {
+    RecordingAudioEngine audio;
+    for (long i = 0; i < kCalls; ++i) {
+      audio.playEffect(i % 3 ? "takeCoin.mp3" : "monsterDie.mp3", false, 1.0f, 0.0f, 1.0f);
+      if (i + 1 == kFull) full = bench::residentBytes();
+    }
+    const long end = bench::residentBytes();
+    const long growth = end - full;
+    // What the whole day would hold if every call were kept, at the size a call
+    // takes in the tail.
+    const double perCall = static_cast<double>(full - start) / static_cast<double>(kFull);
+    const bool flat = full >= 0 && end >= 0 && growth <= kGoalBytes;
+    std::printf(
+        "audio recording: %ld calls (a day at ten a second), %zu kept, %llu dropped; "
+        "resident %+.0f KiB since the tail filled (goal <= %.0f KiB)%s; every call kept would "
+        "hold about %.0f MiB\n",
+        kCalls, audio.calls().size(), audio.droppedCalls(), kib(growth), kib(kGoalBytes),
+        !kSizeMeans ? "  not judged: AddressSanitizer build" : (flat ? "" : "  OVER"),
+        perCall * static_cast<double>(kCalls) / (1024.0 * 1024.0));
+    return flat || !kSizeMeans;
+  }
+}
 
 }  // namespace
 
@@ -137,5 +172,6 @@ int main(int argc, char** argv) {
   std::printf("growth: %+.0f KiB (goal <= %.0f KiB)%s\n", kib(growth), kib(kGoalBytes),
               !kSizeMeans ? "  not judged: AddressSanitizer build" : (flat ? "" : "  OVER"));
   std::printf("objects alive at exit: %ld%s\n", live, live == 0 ? "" : "  LEAKED");
-  return (flat || !kSizeMeans) && live == 0 ? 0 : 1;
+  const bool audioFlat = audioDay();
+  return (flat || !kSizeMeans) && live == 0 && audioFlat ? 0 : 1;
 }

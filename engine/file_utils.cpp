@@ -1,10 +1,14 @@
 #include "engine/file_utils.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/locale.h"
 
@@ -118,6 +122,33 @@ bool FileUtils::readFile(const std::string& fullPath, std::string& out, size_t m
   if (!fault) return true;
   out.clear();
   if (why) *why = fault;
+  return false;
+}
+
+bool FileUtils::writeFile(const std::string& fullPath, const std::string& bytes, std::string* why) {
+  const int fd =
+      ::open(fullPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    if (why) *why = std::strerror(errno);
+    return false;
+  }
+  int error = 0;
+  for (size_t done = 0; done < bytes.size() && error == 0;) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // A network or full file system may report the failure only here.
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) return true;
+  if (regular) ::unlink(fullPath.c_str());
+  if (why) *why = std::strerror(error);
   return false;
 }
 

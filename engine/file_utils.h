@@ -42,6 +42,13 @@ class FileUtils {
   static bool readFile(const std::string& fullPath, std::string& out, size_t maxBytes,
                        std::string* why = nullptr);
 
+  // Writes `bytes` to the file at `fullPath`, created or emptied first; false
+  // with `why` set (the system's reason) when any part of it fails: opening,
+  // a write (a full disk), closing. A regular file that could not be written
+  // whole is removed rather than left cut short.
+  static bool writeFile(const std::string& fullPath, const std::string& bytes,
+                        std::string* why = nullptr);
+
   // True for a non-empty relative name none of whose parts is "..".
   static bool isSafeRelativeName(const std::string& name);
   // The folder part of a relative name with its trailing '/', or "".

@@ -19,6 +19,8 @@ constexpr eng::Vec2 kPlanets[ChooseMapScene::kMaps] = {
     {137, 209},  {145, 510},  {170, 890},  {305, 1153}, {145, 1449},
     {129, 1697}, {201, 2041}, {177, 2457}, {225, 2825}, {177, 3161},
 };
+// Room kept between a planet the map is scrolled to and the screen's edge.
+constexpr float kMargin = 20;
 }  // namespace
 
 ChooseMapScene* ChooseMapScene::scene() {
@@ -79,6 +81,11 @@ void ChooseMapScene::initScene() {
     lock->setPosition(size.width / 2, size.height / 2);
     planet->addChild(lock);
   }
+  // The strips set how far the map scrolls, but a strip's picture may be
+  // missing or damaged: however tall they are, the map reaches the last planet.
+  const eng::Node* last = map_->getChildByName("planet" + std::to_string(kMaps));
+  const float lastTop = kPlanets[kMaps - 1].y + last->getContentSize().height / 2 + kMargin;
+  mapHeight_ = std::max(mapHeight_, lastTop);
 
   backButton_ = ButtonSprite::create("back.png");
   backButton_->setName("backButton");
@@ -108,7 +115,6 @@ int ChooseMapScene::nextMapToPlay() {
 void ChooseMapScene::keepInView(eng::Node* planet) {
   // The keys' focus scrolls the map as a finger would, so that the whole
   // planet shows, and never past the map's ends.
-  constexpr float kMargin = 20;
   const float half = planet->getContentSize().height * planet->getScaleY() / 2;
   const float below = planet->getPositionY() - half - kMargin;
   const float above = planet->getPositionY() + half + kMargin;

@@ -20,10 +20,8 @@ constexpr float kStickRest = 0.3f;
 constexpr float kMargin = 5.0f;
 constexpr float kCorner = 16.0f;
 
-// The node's picture in scene coordinates, as an upright rectangle.
-eng::Rect sceneRect(const eng::Node* n) {
-  const eng::Affine m = n->getNodeToWorldTransform();
-  const eng::Size s = n->getContentSize();
+// The upright rectangle around a w x h picture drawn through m.
+eng::Rect boxOf(const eng::Affine& m, eng::Size s) {
   const eng::Vec2 p[4] = {m.apply({0, 0}), m.apply({s.width, 0}), m.apply({s.width, s.height}),
                           m.apply({0, s.height})};
   float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
@@ -34,6 +32,11 @@ eng::Rect sceneRect(const eng::Node* n) {
     y1 = std::max(y1, q.y);
   }
   return eng::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// The node's picture in scene coordinates.
+eng::Rect sceneRect(const eng::Node* n) {
+  return boxOf(n->getNodeToWorldTransform(), n->getContentSize());
 }
 
 bool shownWithAncestors(const eng::Node* n) {
@@ -166,17 +169,27 @@ ButtonSprite* FocusRing::focused() const {
   return scene_ ? dynamic_cast<ButtonSprite*>(scene_->getFocusedNode()) : nullptr;
 }
 
+void FocusRing::findBackdrops(const eng::Node* node, const eng::Affine& toScene, Look& out) const {
+  const eng::Size frame = eng::Director::getInstance()->getVisibleSize();
+  for (const eng::Node* child : node->getChildren()) {
+    // What is hidden hides its children too.
+    if (child == this || !child->isVisible()) continue;
+    const eng::Affine m = toScene * child->getNodeToParentTransform();
+    const eng::Size s = child->getContentSize();
+    if (child->getOpacity() > 0 && s.width > 0 && s.height > 0) {
+      const eng::Rect r = boxOf(m, s);
+      const bool covers = r.getMinX() <= 0.5f && r.getMinY() <= 0.5f &&
+                          r.getMaxX() >= frame.width - 0.5f && r.getMaxY() >= frame.height - 0.5f;
+      if (covers) out.overlays.push_back(child);
+    }
+    findBackdrops(child, m, out);
+  }
+}
+
 FocusRing::Look FocusRing::look() const {
   Look out;
   if (!scene_) return out;
-  const eng::Size frame = eng::Director::getInstance()->getVisibleSize();
-  for (const eng::Node* child : scene_->getChildren()) {
-    if (child == this || !child->isVisible() || child->getOpacity() == 0) continue;
-    const eng::Rect r = sceneRect(child);
-    if (r.getMinX() <= 0.5f && r.getMinY() <= 0.5f && r.getMaxX() >= frame.width - 0.5f &&
-        r.getMaxY() >= frame.height - 0.5f)
-      out.overlays.push_back(child);
-  }
+  findBackdrops(scene_, scene_->getNodeToParentTransform(), out);
   for (const ButtonSprite* b : buttons_) {
     if (!shownWithAncestors(b)) continue;
     for (const eng::Node* p = b->getParent(); p && p != scene_; p = p->getParent()) {
@@ -288,16 +301,24 @@ void FocusRing::focusOn(ButtonSprite* button) {
 
 bool FocusRing::refresh() {
   if (!scene_) return false;
-  const Look l = look();
   ButtonSprite* now = focused();
-  if (now && !(now->isFocusable() && eligible(now, l))) now = nullptr;
-  if (!now) {
-    std::vector<ButtonSprite*> list;
-    for (ButtonSprite* b : buttons_)
-      if (b->isFocusable() && eligible(b, l)) list.push_back(b);
-    std::sort(list.begin(), list.end(),
-              [](const ButtonSprite* a, const ButtonSprite* b) { return drawnAfter(b, a); });
-    now = firstOf(list);
+  // A battle in play shows no button the keys reach: nothing more to look at.
+  const bool any = std::any_of(buttons_.begin(), buttons_.end(), [](const ButtonSprite* b) {
+    return b->isFocusable() && shownWithAncestors(b);
+  });
+  if (!any) {
+    now = nullptr;
+  } else {
+    const Look l = look();
+    if (now && !(now->isFocusable() && eligible(now, l))) now = nullptr;
+    if (!now) {
+      std::vector<ButtonSprite*> list;
+      for (ButtonSprite* b : buttons_)
+        if (b->isFocusable() && eligible(b, l)) list.push_back(b);
+      std::sort(list.begin(), list.end(),
+                [](const ButtonSprite* a, const ButtonSprite* b) { return drawnAfter(b, a); });
+      now = firstOf(list);
+    }
   }
   bool changed = false;
   const bool moved = now != focused();

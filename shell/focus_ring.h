@@ -12,6 +12,7 @@
 
 #include "engine/event.h"
 #include "engine/node.h"
+#include "engine/types.h"
 
 namespace eng {
 class Scene;
@@ -60,6 +61,9 @@ class FocusRing : public eng::Node {
  private:
   struct Look;  // the scene's panels and overlays, once a frame
   Look look() const;
+  // Pictures over the whole frame under `node`, whose own frame maps into the
+  // scene's by `toScene`.
+  void findBackdrops(const eng::Node* node, const eng::Affine& toScene, Look& out) const;
   bool eligible(const ButtonSprite* button, const Look& look) const;
   ButtonSprite* firstOf(const std::vector<ButtonSprite*>& candidates) const;
   ButtonSprite* nearest(const ButtonSprite* from, FocusMove move,

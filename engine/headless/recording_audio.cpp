@@ -1,6 +1,7 @@
 #include "engine/headless/recording_audio.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,16 @@ Json op(const char* name) {
 }
 
 }  // namespace
+
+void RecordingAudioEngine::record(Json call) {
+  // Half at a time, so that keeping within the bound costs next to nothing a call.
+  if (calls_.size() >= kKeptCalls) {
+    const auto half = static_cast<std::ptrdiff_t>(kKeptCalls / 2);
+    calls_.erase(calls_.begin(), calls_.begin() + half);
+    dropped_ += kKeptCalls / 2;
+  }
+  calls_.push_back(std::move(call));
+}
 
 void RecordingAudioEngine::preloadBackgroundMusic(const std::string& file) {
   Json j = op("preloadMusic");

@@ -1,5 +1,7 @@
 // The headless audio backend: plays nothing and records every command, oldest
-// first, for the harness's "audio" line.
+// first, for the harness's "audio" line. It keeps the latest kKeptCalls of
+// them, so that a day-long run stays flat: a test looks at what a scene or a
+// battle did, never at a day of it.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -12,9 +14,18 @@ namespace eng {
 
 class RecordingAudioEngine : public AudioEngine {
  public:
-  // Calls as {"op": ..., ...} objects, oldest first.
+  // At most this many calls are kept: when one more comes, the older half
+  // goes, so between kKeptCalls / 2 and kKeptCalls of the latest stay.
+  static constexpr size_t kKeptCalls = 8192;
+
+  // The calls kept, as {"op": ..., ...} objects, oldest first.
   const nlohmann::ordered_json& calls() const { return calls_; }
-  void clear() { calls_ = nlohmann::ordered_json::array(); }
+  // How many older calls went to keep within kKeptCalls.
+  unsigned long long droppedCalls() const { return dropped_; }
+  void clear() {
+    calls_ = nlohmann::ordered_json::array();
+    dropped_ = 0;
+  }
 
   void preloadBackgroundMusic(const std::string& file) override;
   void playBackgroundMusic(const std::string& file, bool loop = false) override;
@@ -37,9 +48,10 @@ class RecordingAudioEngine : public AudioEngine {
   float getEffectsVolume() const override { return effectsVolume_; }
 
  private:
-  void record(nlohmann::ordered_json call) { calls_.push_back(std::move(call)); }
+  void record(nlohmann::ordered_json call);
 
   nlohmann::ordered_json calls_ = nlohmann::ordered_json::array();
+  unsigned long long dropped_ = 0;
   bool musicPlaying_ = false;
   bool musicPaused_ = false;
   float musicVolume_ = 1.0f;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
 
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -82,6 +83,8 @@ class WindowPlatform : public Platform {
     SDL_Quit();
   }
 
+  void useInputSource(InputSource* source) override { source_ = source; }
+
   int run() override {
     // The window the application opened, if it is still the one it draws in.
     if (!window_ || Director::getInstance()->getOpenGLView() != window_ || !window_->window() ||
@@ -90,7 +93,7 @@ class WindowPlatform : public Platform {
       return 1;
     }
     if (!request_.scriptedWindow) {
-      Director::getInstance()->setInputSource(autopilot_.get());
+      Director::getInstance()->setInputSource(source_ ? source_ : autopilot_.get());
       const int code = runWindowLoop(*window_);
       Director::getInstance()->setInputSource(nullptr);
       autopilot_.reset();  // it may hold nodes of the scene
@@ -122,7 +125,22 @@ class WindowPlatform : public Platform {
   std::string name_;
   SdlView* window_ = nullptr;
   std::unique_ptr<InputSource> autopilot_;
+  InputSource* source_ = nullptr;
 };
+
+}  // namespace
+
+namespace {
+
+// Whether SDL_VIDEODRIVER (a name or a list of names) asks for this driver.
+bool videoDriverAskedFor(const std::string& driver) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!asked) return false;
+  const std::string list = std::string(",") + asked + ",";
+  std::string lower;
+  for (char c : list) lower += static_cast<char>(SDL_tolower(static_cast<unsigned char>(c)));
+  return lower.find("," + driver + ",") != std::string::npos;
+}
 
 }  // namespace
 
@@ -130,6 +148,16 @@ std::unique_ptr<Platform> choosePlatform(const PlatformRequest& request, std::st
   if (request.headless) return std::make_unique<HeadlessPlatform>(request);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
+    SDL_Quit();
+    return nullptr;
+  }
+  // Without a display SDL falls back on drivers that show nothing (offscreen,
+  // dummy): the game would run unseen until killed. Only when asked for by
+  // name are they what the player wants.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if ((name == "offscreen" || name == "dummy" || name == "evdev") && !videoDriverAskedFor(name)) {
+    if (error) *error = "no X11 or Wayland display; SDL fell back on its " + name + " driver";
     SDL_Quit();
     return nullptr;
   }

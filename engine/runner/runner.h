@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/harness/harness.h"
@@ -17,6 +18,17 @@ namespace eng {
 class Application;
 class InputSource;
 class Scene;
+
+// A replay played in the window (--replay without --headless): the game's
+// watch controls around the engine's replay player. Its exit code is the
+// run's once the window closes.
+class WindowReplay {
+ public:
+  virtual ~WindowReplay() = default;
+  // What the window runs with as its input source.
+  virtual InputSource* source() = 0;
+  virtual int exitCode() const = 0;
+};
 
 // A flag of the game's own, listed in --help after the engine's.
 struct GameFlag {
@@ -42,6 +54,10 @@ struct GameHooks {
   std::function<Application*()> makeApplication;
   // Scene factories for --start NAME[:N]; N (default 1) is the factory's argument.
   std::map<std::string, std::function<Scene*(int)>> scenes;
+  // The numbers a scene takes as N, lowest and highest, for the scenes whose
+  // factory uses it (a map number); a number outside is refused before any
+  // scene is built. A scene not listed ignores its N.
+  std::map<std::string, std::pair<int, int>> sceneArgs;
   std::vector<GameFlag> flags;
   // The host around the game, for the harness's "host" and "purchase".
   HostHooks host;
@@ -51,6 +67,9 @@ struct GameHooks {
   // The game's autopilot, consulted once a frame while it is on (--autopilot,
   // or the harness's "autopilot on"); it presses what a player would press.
   std::function<std::unique_ptr<InputSource>()> makeAutopilot;
+  // Plays the replay (its whole text) in the window once its first scene
+  // runs; without it --replay needs --headless.
+  std::function<std::unique_ptr<WindowReplay>(const std::string& text)> watchReplay;
 };
 
 // Runs the program; returns the process exit code: 0 done, 1 cannot run (no

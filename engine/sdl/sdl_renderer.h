@@ -19,7 +19,8 @@ std::unique_ptr<Renderer> createWindowRenderer(SDL_Window* window, bool allowAcc
 // SDL's software renderer on a w x h RGBA surface. No display needed.
 std::unique_ptr<Renderer> createOffscreenRenderer(int w, int h);
 // Writes the current target's pixels (what has been drawn since the last
-// clear) to a PNG file.
-bool saveScreenshotPng(Renderer& renderer, const std::string& path);
+// clear) to a PNG file. False, with `why` set, when the pixels cannot be read
+// or encoded or the file cannot be written whole (nothing is left behind then).
+bool saveScreenshotPng(Renderer& renderer, const std::string& path, std::string* why = nullptr);
 
 }  // namespace eng

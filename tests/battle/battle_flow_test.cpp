@@ -222,25 +222,39 @@ TEST_F(FlowTest, TheBackKeyInEveryStateOfTheBattle) {
 }
 
 TEST_F(FlowTest, ADefeatStoresTheCoinsAndStopsTheBattle) {
+  // With the sound switched off the defeat is the same, and silent.
+  for (const bool sound : {false, true}) {
+    SCOPED_TRACE(sound ? "sound on" : "sound off");
+    eng::Director::getInstance()->reset();
+    Settings::soundPermiss.set(sound);
+    Settings::userCoint.set(0);
+    GameScene* s = playing();
+    s->coinLabel->setString("321");
+    s->player->setBlood(5);
+    enemyBullet(s->player->getPosition(), 9);
+    frames(1);
+    EXPECT_EQ(Settings::userCoint.get(), 321);
+    EXPECT_TRUE(s->isPaused());
+    EXPECT_TRUE(s->defeatPanel->isVisible());
+    EXPECT_TRUE(s->dimOverlay->isVisible());
+    EXPECT_FALSE(s->player->isVisible());
+    const std::vector<std::string> ops{"pauseMusic", "pauseAllEffects", "playEffect"};
+    EXPECT_EQ(audioOps(), sound ? ops : std::vector<std::string>{});
+    EXPECT_EQ(countAudio("playEffect", "overGame.mp3"), sound ? 1 : 0);
+    frames(20);
+    EXPECT_FLOAT_EQ(s->defeatPanel->getScale(), 1.0f);
+  }
+}
+
+TEST_F(FlowTest, ADefeatStopsEverythingButTheBullets) {
   GameScene* s = playing();
-  s->coinLabel->setString("321");
   s->player->setBlood(5);
   enemyBullet(s->player->getPosition(), 9);
   frames(1);
-  EXPECT_EQ(Settings::userCoint.get(), 321);
-  EXPECT_TRUE(s->isPaused());
   for (const Monster* m : s->monsters) EXPECT_TRUE(m->isPaused());
   EXPECT_FALSE(s->enemyBullets[0]->isPaused()) << "bullets keep flying";
-  EXPECT_FALSE(s->player->isVisible());
-  EXPECT_TRUE(s->dimOverlay->isVisible());
-  EXPECT_TRUE(s->defeatPanel->isVisible());
   EXPECT_FALSE(s->gameOverPanel->isVisible());
   EXPECT_FALSE(s->paused) << "the pause flag is for the pause panel and the box";
-  const std::vector<std::string> ops{"pauseMusic", "pauseAllEffects", "playEffect"};
-  EXPECT_EQ(audioOps(), ops);
-  EXPECT_EQ(countAudio("playEffect", "overGame.mp3"), 1);
-  frames(20);
-  EXPECT_FLOAT_EQ(s->defeatPanel->getScale(), 1.0f);
 
   // Neither the drag nor the tick works now.
   const float y = s->background1->getPositionY();

@@ -104,25 +104,34 @@ TEST_F(KeyboardTest, NothingMovesWhileAPanelIsOpen) {
   EXPECT_FLOAT_EQ(s->player->getPositionX(), 240);
 }
 
-TEST_F(KeyboardTest, KeysAndPadButtonsPressTheSpecials) {
+TEST_F(KeyboardTest, KeysAndPadButtonsPressTheSpecialsAndThePause) {
   struct Case {
     KeyCode key;
-    const char* counter;  // the setting the press spends
+    const char* counter;  // the setting the press spends; null for the pause
   } cases[] = {
       {KeyCode::KEY_B, "numberOfItemLeft"},
       {KeyCode::KEY_PAD_A, "numberOfItemLeft"},
       {KeyCode::KEY_L, "numberOfItemRight"},
       {KeyCode::KEY_PAD_X, "numberOfItemRight"},
+      {KeyCode::KEY_P, nullptr},
+      {KeyCode::KEY_PAD_START, nullptr},
   };
   for (const Case& c : cases) {
-    eng::SettingsStore::getInstance()->setIntegerForKey(c.counter, 3);
-    startQuiet();
+    SCOPED_TRACE(static_cast<int>(c.key));
+    eng::SettingsStore::getInstance()->setIntegerForKey("numberOfItemLeft", 3);
+    eng::SettingsStore::getInstance()->setIntegerForKey("numberOfItemRight", 3);
+    GameScene* s = startQuiet();
     hold(c.key, true);
     frames(1);
     hold(c.key, false);
     frames(1);
-    EXPECT_EQ(eng::SettingsStore::getInstance()->getIntegerForKey(c.counter, 0), 2)
-        << static_cast<int>(c.key);
+    for (const char* counter : {"numberOfItemLeft", "numberOfItemRight"}) {
+      const bool spent = c.counter && std::string(c.counter) == counter;
+      EXPECT_EQ(eng::SettingsStore::getInstance()->getIntegerForKey(counter, 0), spent ? 2 : 3)
+          << counter;
+    }
+    EXPECT_EQ(s->pausePanel->isVisible(), c.counter == nullptr);
+    EXPECT_EQ(s->paused, c.counter == nullptr);
   }
 }
 

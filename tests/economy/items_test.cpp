@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 #include "battle_fixture.h"
 #include "economy/items.h"
@@ -272,6 +273,16 @@ TEST_F(ItemsTest, CoinWithinReachIsCountedOnTheLabel) {
   scene->itemStep();
   EXPECT_EQ(scene->coinsCollected, 4);
   EXPECT_EQ(coinText(), "44");
+
+  // At both ends of the range the counter moves by one coin and never wraps.
+  for (const auto& [shown, after] : {std::pair{"2147483646", "2147483647"},
+                                     {"2147483647", "2147483647"},
+                                     {"-2147483648", "-2147483647"}}) {
+    scene->coinLabel->setString(shown);
+    addCoin({240, 200});
+    scene->itemStep();
+    EXPECT_EQ(coinText(), after) << shown;
+  }
 }
 
 // The magnet marks coins by their tag and items by their type code.

@@ -56,6 +56,28 @@ TEST(RecordingAudio, RecordsEveryCommandOldestFirst) {
                 R"({"op":"stopMusic"}])");
 }
 
+// A day-long script stays flat: only the latest calls are kept, in order, and
+// the count of those dropped before them is known.
+TEST(RecordingAudio, KeepsABoundedTailOfTheLatestCalls) {
+  eng::RecordingAudioEngine a;
+  constexpr size_t kCap = eng::RecordingAudioEngine::kKeptCalls;
+  struct Case {
+    size_t calls;
+    size_t kept;
+  };
+  const Case cases[] = {{kCap, kCap}, {kCap + 1, kCap / 2 + 1}, {3 * kCap + 7, kCap / 2 + 7}};
+  for (const Case& c : cases) {
+    a.clear();
+    for (size_t i = 0; i < c.calls; ++i) a.playEffect("e" + std::to_string(i) + ".mp3");
+    ASSERT_EQ(a.calls().size(), c.kept) << c.calls;
+    EXPECT_EQ(a.droppedCalls() + a.calls().size(), c.calls);
+    EXPECT_EQ(a.calls().back()["file"], "e" + std::to_string(c.calls - 1) + ".mp3");
+    EXPECT_EQ(a.calls().front()["file"], "e" + std::to_string(c.calls - c.kept) + ".mp3");
+  }
+  a.clear();
+  EXPECT_EQ(a.droppedCalls(), 0u);
+}
+
 TEST(AudioEngine, SetInstanceNullPutsTheSilentBackendBack) {
   AudioEngine::setInstance(std::make_unique<eng::RecordingAudioEngine>());
   EXPECT_NE(dynamic_cast<eng::RecordingAudioEngine*>(AudioEngine::getInstance()), nullptr);

@@ -1,8 +1,10 @@
 #include "engine/harness/harness.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -328,6 +330,68 @@ TEST_F(HarnessTest, BackgroundStopsTheLoopAndForegroundStartsIt) {
   EXPECT_TRUE(eng::Director::getInstance()->isAnimating());
 }
 
+// A screenshot is written whole or the script stops, naming the file and the
+// system's reason; nothing cut short is left behind.
+TEST_F(HarnessTest, AScreenshotThatCannotBeWrittenIsAScriptError) {
+  const fs::path dir = fs::temp_directory_path() / ("pelvaro-shot-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.png");
+  struct Case {
+    std::string file;
+    const char* reason;  // empty: written
+  };
+  std::vector<Case> cases = {
+      {(dir / "frame.png").string(), ""},
+      {"/dev/full", "No space left on device"},
+      {(dir / "missing" / "frame.png").string(), "No such file or directory"},
+      {(dir / "folder.png").string(), "Is a directory"},
+  };
+  // A full disk, where a small one can be mounted.
+  const fs::path small = dir / "small";
+  fs::create_directories(small);
+  const bool mounted = mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") == 0;
+  if (mounted) {
+    std::ofstream filler(small / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size())) {
+    }
+    cases.push_back({(small / "frame.png").string(), "No space left on device"});
+  }
+  for (const Case& c : cases) {
+    const int code = run("frames 1\nscreenshot " + c.file + "\nframes 1\n");
+    if (!*c.reason) {
+      EXPECT_EQ(code, 0) << err_;
+      std::ifstream in(c.file, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+      continue;
+    }
+    EXPECT_EQ(code, eng::Harness::kScriptError) << c.file;
+    EXPECT_EQ(err_, "script:2: screenshot: cannot write " + c.file + " (" + c.reason + ")\n");
+    if (c.file.rfind(dir.string(), 0) == 0 && c.file.find("folder") == std::string::npos) {
+      EXPECT_FALSE(fs::exists(c.file)) << "left behind: " << c.file;
+    }
+  }
+  if (mounted) umount2(small.c_str(), MNT_DETACH);
+  fs::remove_all(dir);
+}
+
+// The audio line says how many calls went before those it still holds.
+TEST_F(HarnessTest, AudioNamesTheCallsDroppedBeforeItsTail) {
+  auto* audio = dynamic_cast<eng::RecordingAudioEngine*>(eng::AudioEngine::getInstance());
+  ASSERT_NE(audio, nullptr);
+  audio->clear();
+  ASSERT_EQ(run("audio\n"), 0);
+  EXPECT_EQ(out_, "[]\n");
+  const size_t cap = eng::RecordingAudioEngine::kKeptCalls;
+  for (size_t i = 0; i < cap + 3; ++i) audio->playEffect("click.wav");
+  ASSERT_EQ(run("audio\n"), 0);
+  const Json calls = lines().at(0);
+  ASSERT_EQ(calls.size(), cap / 2 + 4);
+  EXPECT_EQ(calls[0], Json::parse(R"({"op": "dropped", "count": 4096})"));
+  EXPECT_EQ(calls[1]["op"], "playEffect");
+}
+
 TEST_F(HarnessTest, QuitEndsTheRun) {
   EXPECT_EQ(run("quit\nbogus\n"), 0) << err_;
   EXPECT_EQ(err_, "");
@@ -547,4 +611,93 @@ TEST_F(HarnessTest, FrameLimitsHoldAtExactlyTheirValue) {
     h.setFrameLimit(60);
     EXPECT_EQ(h.run(in), c.code) << c.line << ": " << err.str();
   }
+}
+
+// A scene's number outside the range it takes is refused with one line before
+// anything is built, from the command line (exit 2) or a replay's start (exit 5);
+// its ends are taken.
+TEST(Runner, AStartNumberOutOfItsRangeIsRefusedInOneLine) {
+  eng::GameHooks hooks = cardHooks();
+  hooks.sceneArgs["TestCardScene"] = {1, 3};
+  TempDir dir;
+  const std::string script = dir.path() + "/quit.script";
+  std::ofstream(script) << "quit\n";
+  struct Case {
+    const char* start;
+    int code;
+  };
+  const Case cases[] = {{"TestCardScene:0", 2},           {"TestCardScene:4", 2},
+                        {"TestCardScene:-5", 2},          {"TestCardScene:2147483647", 2},
+                        {"TestCardScene:-2147483648", 2}, {"TestCardScene:1", 0},
+                        {"TestCardScene:3", 0},           {"TestCardScene", 0}};
+  for (const Case& c : cases) {
+    RunResult r = runMain({"--headless", "--data-dir", dir.path() + "/data", "--assets",
+                           kCardAssets, "--script", script, "--start", c.start},
+                          hooks);
+    EXPECT_EQ(r.code, c.code) << c.start << ": " << r.err;
+    if (c.code == 2) {
+      EXPECT_EQ(r.err, "pelvaro: --start " + std::string(c.start) +
+                           ": TestCardScene takes a number from 1 to 3\n");
+    }
+  }
+
+  const std::string replay = dir.path() + "/far.replay";
+  std::ofstream(replay) << "replay 1 pelvaro 9.9.9 start TestCardScene:9\nframes 1\nend\n";
+  RunResult r = runMain({"--replay", replay, "--assets", kCardAssets}, hooks);
+  EXPECT_EQ(r.code, eng::Harness::kBadReplay);
+  EXPECT_EQ(r.err,
+            "pelvaro: " + replay +
+                " starts in TestCardScene:9, but TestCardScene takes a number from 1 to 3\n");
+}
+
+// A recording that cannot be written says which file and why: at the start
+// (exit 2, nothing run) or, the disk filling up under it, at the end (exit 1).
+TEST(Runner, ARecordingThatCannotBeWrittenSaysWhy) {
+  TempDir dir;
+  const std::string script = dir.path() + "/run.script";
+  std::string lines = "frames 1\n";
+  for (int i = 0; i < 300; ++i) lines += "touch down 100 200\nframes 1\ntouch up 100 200\n";
+  std::ofstream(script) << lines << "quit\n";
+  fs::create_directories(dir.path() + "/folder.replay");
+  struct Case {
+    std::string file;
+    const char* reason;  // empty: any reason, as long as there is one
+  };
+  const Case cases[] = {
+      {"/dev/full", "No space left on device"},
+      {"/proc/version", ""},
+      {dir.path() + "/missing/run.replay", "No such file or directory"},
+      {dir.path() + "/folder.replay", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = runMain({"--headless", "--data-dir", dir.path() + "/data", "--assets",
+                           kCardAssets, "--script", script, "--record", c.file});
+    EXPECT_EQ(r.code, 2) << c.file;
+    const std::string head = "pelvaro: cannot write the recording " + c.file + " (";
+    EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+    EXPECT_GT(r.err.size(), head.size() + 3) << "no reason: " << r.err;
+    EXPECT_NE(r.err.find(std::string(c.reason) + ")\n"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+
+  // A disk with room for the start of the recording only.
+  const std::string small = dir.path() + "/small";
+  fs::create_directories(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here; the full-disk case needs one";
+  {
+    std::ofstream filler(small + "/filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  fs::resize_file(small + "/filler", fs::file_size(small + "/filler") - 4096);
+  RunResult full = runMain({"--headless", "--data-dir", dir.path() + "/data", "--assets",
+                            kCardAssets, "--script", script, "--record", small + "/run.replay"});
+  umount2(small.c_str(), MNT_DETACH);
+  EXPECT_EQ(full.code, 1);
+  EXPECT_NE(full.err.find("pelvaro: cannot write the recording " + small +
+                          "/run.replay (No space left on device)\n"),
+            std::string::npos)
+      << full.err;
 }

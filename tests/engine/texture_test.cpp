@@ -210,6 +210,20 @@ TEST(TextureCacheTest, DecodesOnlyPngAndJpegAndChecksTheSizeFirst) {
   dir.writeText("image.xcf.png",
                 "gimp xcf v011\0" + be32(65000) + be32(65000) + be32(0) + std::string(200, '\0'));
   dir.writeText("drawing.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\"/>");
+  // The largest side taken, and one past it, either way round.
+  dir.writePng("side.png", 8192, 1, 0x20C040FF);
+  dir.writePng("tall.png", 1, 8192, 0x20C040FF);
+  dir.writePng("over.png", 8193, 1, 0x20C040FF);
+  dir.writePng("over-tall.png", 1, 8193, 0x20C040FF);
+  // Cut inside a segment before the picture data: in a table, in the frame
+  // header, between the two bytes of a length.
+  const size_t dqt = jpg.find("\xFF\xDB");
+  const size_t sof = jpg.find("\xFF\xC0");
+  ASSERT_NE(dqt, std::string::npos);
+  ASSERT_NE(sof, std::string::npos);
+  dir.writeText("cut-table.jpg", jpg.substr(0, dqt + 10));
+  dir.writeText("cut-frame.jpg", jpg.substr(0, sof + 6));
+  dir.writeText("cut-length.jpg", jpg.substr(0, dqt + 3));
 
   struct Case {
     const char* name;
@@ -228,6 +242,13 @@ TEST(TextureCacheTest, DecodesOnlyPngAndJpegAndChecksTheSizeFirst) {
       {"huge.jpg", 0, "unsupported picture size 65407x65279"},
       {"huge.png", 0, "unsupported picture size 9000x10"},
       {"zero.png", 0, "unsupported picture size 0x10"},
+      {"side.png", 8192, ""},
+      {"tall.png", 1, ""},
+      {"over.png", 0, "unsupported picture size 8193x1"},
+      {"over-tall.png", 0, "unsupported picture size 1x8193"},
+      {"cut-table.jpg", 0, "damaged or truncated JPEG"},
+      {"cut-frame.jpg", 0, "damaged or truncated JPEG"},
+      {"cut-length.jpg", 0, "damaged or truncated JPEG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "../shell/game_test_support.h"
 #include "engine/sdl/sdl_view.h"
@@ -128,6 +131,10 @@ TEST(GameHooksTest, NamesTheScenesAndFeedsTheDesktopHost) {
        {"GameBegin", "HomeScene", "ChooseGameType", "ChooseMapScene", "ChooseCharacterScene",
         "ShopScene", "GameScene", "HelpScene", "GameEnd", "TestCardScene"})
     EXPECT_EQ(hooks.scenes.count(name), 1u) << name;
+  // The scenes that take the map number take one that is a map.
+  using Range = std::pair<int, int>;
+  EXPECT_EQ(hooks.sceneArgs, (std::map<std::string, Range>{{"ChooseCharacterScene", {1, 10}},
+                                                           {"ShopScene", {1, 10}}}));
   DesktopHost::shared()->clear();
   TAVIKJniHelper::showTop();
   EXPECT_EQ(hooks.host.calls().size(), 1u);

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../shell/game_test_support.h"
 #include "../shell/stand_in_scenes.h"
 #include "engine/settings_store.h"
+#include "engine/texture.h"
 #include "shell/button_sprite.h"
 #include "shell/settings_keys.h"
 
@@ -172,6 +177,47 @@ TEST_F(ChooseMapSceneTest, TheMapFollowsTheFingerAndSnapsBackOnLift) {
     EXPECT_EQ(scene->getMap()->getPosition(), eng::Vec2(0, c.whileDown));
     touch(eng::TouchPhase::Ended, c.moves.back());
     EXPECT_EQ(scene->getMap()->getPosition(), eng::Vec2(0, c.afterLift));
+  }
+}
+
+// The strips' pictures set how far the map scrolls, yet with either missing
+// or damaged the map still scrolls to planet 10, which shows whole and leads
+// on to map 10.
+TEST_F(ChooseMapSceneTest, TheLastPlanetIsReachedWhateverBecameOfTheStrips) {
+  struct Case {
+    const char* what;
+    const char* lower;  // dong2.png: "" missing, "junk" damaged, else kept
+    const char* upper;  // dong1.png
+    float height;
+  };
+  const Case cases[] = {
+      {"both strips", "keep", "keep", 3300},    {"no lower strip", "", "keep", 3221},
+      {"no upper strip", "keep", "", 3221},     {"no strips", "", "", 3221},
+      {"damaged strips", "junk", "junk", 3221},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Director::getInstance()->reset();
+    eng::TextureCache::getInstance()->removeAll();
+    Settings::mapUnlocked(10).set(true);
+    for (const auto& [file, what] : {std::pair{"dong2.png", c.lower}, {"dong1.png", c.upper}}) {
+      const std::string kept = file == std::string("dong2.png") ? "1700" : "1600";
+      std::filesystem::remove(dir_ / file);
+      if (std::string(what) == "keep") picture(file, 480, std::stoi(kept));
+      if (std::string(what) == "junk") std::ofstream(dir_ / file) << "not a picture at all";
+    }
+    gametest::StandIns scenes;
+    auto* scene = run();
+    EXPECT_EQ(scene->getMapHeight(), c.height);
+    touch(eng::TouchPhase::Began, 700);
+    touch(eng::TouchPhase::Moved, -4000);
+    touch(eng::TouchPhase::Ended, -4000);
+    const eng::Vec2 at = onScreen(planet(scene, 10));
+    EXPECT_LE(at.y + 40, 800) << at.y;
+    EXPECT_GE(at.y - 40, 0) << at.y;
+    frames(12);
+    tap(at);
+    EXPECT_EQ(scenes.built(), std::vector<Built>({{"ChooseCharacterScene", 10}}));
   }
 }
 

@@ -10,7 +10,8 @@
 #   ENV           variables for the runs (space separated NAME=VALUE); the language ones
 #                 (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) are cleared otherwise, so that a
 #                 run speaks English whatever the machine's locale
-#   NO_DISPLAY    run without DISPLAY / WAYLAND_DISPLAY
+#   NO_DISPLAY    run without DISPLAY / WAYLAND_DISPLAY: ON lets SDL choose its video
+#                 driver, a name (x11) asks for that one
 #   EXPECT_RC     exit code of the last run (default 0; earlier runs must give 0)
 #   STDERR_REGEX  the last run's stderr must match
 #   PREPARE       "garbage-settings": a settings file that is not a database
@@ -41,8 +42,13 @@ separate_arguments(env UNIX_COMMAND "${ENV}")
 set(prefix ${CMAKE_COMMAND} -E env --unset=LANGUAGE --unset=LC_ALL --unset=LC_MESSAGES
   --unset=LANG ${env} ${wrap})
 if(NO_DISPLAY)
-  set(prefix ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY SDL_VIDEODRIVER=x11
-    ${prefix})
+  # ON: SDL picks its video driver itself; otherwise the driver to ask for.
+  if(NO_DISPLAY STREQUAL "ON")
+    set(driver --unset=SDL_VIDEODRIVER)
+  else()
+    set(driver SDL_VIDEODRIVER=${NO_DISPLAY})
+  endif()
+  set(prefix ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${driver} ${prefix})
 endif()
 
 # Runs every script once over a fresh data folder; sets outputs_<pass> to the

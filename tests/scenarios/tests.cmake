@@ -33,9 +33,20 @@ pelvaro_scenario(no_content
   OPTIONS "RAW_ARGS=--headless --assets /nonexistent/pelvaro-content" EXPECT_RC=1
     "STDERR_REGEX=no content folder found \\(tried /nonexistent/pelvaro-content\\)")
 
-pelvaro_scenario(no_display
-  OPTIONS "RAW_ARGS=--assets ${PELVARO_CARD_ASSETS}" NO_DISPLAY=ON EXPECT_RC=1
-    "STDERR_REGEX=needs a display.*--headless")
+# Whichever video driver SDL falls back on without a display (its own choice,
+# or one asked for that cannot open one), the window build exits with one
+# line pointing to --headless instead of running unseen.
+foreach(driver ON x11 wayland)
+  if(driver STREQUAL "ON")
+    set(name no_display.sdl_choice)
+  else()
+    set(name no_display.${driver})
+  endif()
+  pelvaro_scenario(${name}
+    OPTIONS "RAW_ARGS=--assets ${PELVARO_CARD_ASSETS}" NO_DISPLAY=${driver} EXPECT_RC=1
+      "STDERR_REGEX=needs a display.*--headless")
+  set_tests_properties(scenario.${name} PROPERTIES TIMEOUT 60)
+endforeach()
 
 # The real window under a virtual display: opens, runs, and closes cleanly on
 # SIGTERM (SDL turns it into a quit event).

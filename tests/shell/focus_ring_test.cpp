@@ -247,6 +247,41 @@ TEST_F(FocusTest, HiddenAndCoveredButtonsNeverTakeTheFocus) {
   EXPECT_EQ(focus(), "ok");
 }
 
+// A dialog a host adds to a running page (a quit dialog, a notice), built of
+// plain buttons over a backdrop and marked nowhere: the keys go to it at once
+// and come back to the page's first button when it is taken away.
+TEST_F(FocusTest, ADialogAddedLaterTakesTheKeysAndGivesThemBack) {
+  button("play", {240, 130})->setFocusFirst(true);
+  button("help", {425, 50});
+  start();
+  press(KeyCode::KEY_RIGHT_ARROW);
+  ASSERT_EQ(focus(), "help");
+
+  auto* dialog = eng::Node::create();
+  auto* backdrop = TPSprite::create("backdrop.bmp");
+  backdrop->setPosition(240, 400);
+  dialog->addChild(backdrop);
+  auto* box = TPSprite::create("panel.bmp");
+  box->setPosition(240, 400);
+  dialog->addChild(box);
+  button("stay", {80, 60}, box);
+  button("quit", {220, 60}, box);
+  scene_->addChild(dialog, 10);
+  frames(1);
+  EXPECT_EQ(focus(), "quit") << "the front-most of the dialog";
+  press(KeyCode::KEY_LEFT_ARROW);
+  EXPECT_EQ(focus(), "stay");
+  press(KeyCode::KEY_RIGHT_ARROW);
+  press(KeyCode::KEY_DOWN_ARROW);
+  EXPECT_EQ(focus(), "quit") << "nothing behind the backdrop";
+  press(KeyCode::KEY_ENTER);
+  EXPECT_EQ(pressed["quit"], 1);
+
+  dialog->removeFromParent();
+  frames(1);
+  EXPECT_EQ(focus(), "play");
+}
+
 // In a battle in play no button takes the keys: they reach the scene, and the
 // ring does not show; a panel that opens takes them.
 TEST_F(FocusTest, WithNothingToFocusTheKeysGoOnToTheScene) {

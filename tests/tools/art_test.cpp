@@ -225,4 +225,22 @@ TEST(ArtText, FitsWidth) {
   EXPECT_DOUBLE_EQ(art::fitTextSize(c.cr(), "OK", art::Font::Bold, 30, 400), 30);
 }
 
+// The shipped languages' letters are all in the face; a letter it lacks stops the drawing
+// rather than leaving an empty box in a picture.
+TEST(ArtText, DrawsEveryLetterOfTheLanguagesOrRefuses) {
+  art::Canvas c(200, 40);
+  art::TextStyle st;
+  for (const char* text :
+       {"ÄÖÜß ÉÈÊÇŒ ÑÁ¡¿ ÃÕ", "ĄĆĘŁŃÓŚŹŻ", "ЁЖЩЪЫЭЮЯ ёжщ", "ẠẢẤẦẨẪẬẮẰẲẴẶỆỊỌỢỤỰỲỴ đơư", "’ «»"})
+    EXPECT_NO_THROW(art::textAt(c.cr(), text, 0, 30, st)) << text;
+  for (const char* text : {"\xE6\xBC\xA2", "A\xE2\x82\xBF"}) {  // a Chinese letter; a bitcoin sign
+    try {
+      art::textAt(c.cr(), text, 0, 30, st);
+      ADD_FAILURE() << "drawn without its glyph: " << text;
+    } catch (const art::Error& e) {
+      EXPECT_NE(std::string(e.what()).find("has no glyph for U+"), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace

@@ -197,4 +197,43 @@ TEST(Generator, DrawsALanguagesPicturesOnlyWhereItsWordsDiffer) {
   fs::remove_all(dir);
 }
 
+// Words in the tables that no drawing says would never be translated: the build names them.
+TEST(Generator, NamesWordsItWouldLeaveInEnglish) {
+  const struct {
+    const char* file;
+    const char* find;
+    const char* replace;
+    const char* says;
+  } cases[] = {
+      {"pictures.txt", "\"MENU\"", "\"MENU\" line1=\"SEE YOU\"",
+       "menu.png: \"SEE YOU\" is not drawn through the text table"},
+      {"text.txt", "count.bomb", "lost.1 - \"NOBODY SAYS ME\" \"\"\ncount.bomb",
+       "\"NOBODY SAYS ME\" (lost.1) is drawn by no picture"},
+  };
+  for (const auto& c : cases) {
+    char tmpl[] = "/tmp/pelvaro-uisrc-XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    fs::copy(PELVARO_UI_SRC, dir / "ui");
+    std::ifstream in(dir / "ui" / c.file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string t = text.str();
+    const size_t at = t.find(c.find);
+    ASSERT_NE(at, std::string::npos) << c.find;
+    t.replace(at, std::string(c.find).size(), c.replace);
+    std::ofstream(dir / "ui" / c.file) << t;
+    fs::create_directories(dir / "out");
+    const std::string cmd = std::string(PELVARO_UI_GEN) + " " + (dir / "ui").string() + " " +
+                            (dir / "out").string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    fs::remove_all(dir);
+  }
+}
+
 }  // namespace

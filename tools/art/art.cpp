@@ -304,6 +304,30 @@ cairo_font_face_t* face(Font f) {
   return cf;
 }
 
+// Every character of the text is in the face: cairo would draw a missing one as an empty
+// box, and a translation would lose a letter without a word.
+void checkGlyphs(Font f, const std::string& utf8) {
+  face(f);
+  FT_Face ftf = cache().ft[f];
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const int extra = c < 0x80         ? 0
+                      : (c >> 5) == 6  ? 1
+                      : (c >> 4) == 14 ? 2
+                      : (c >> 3) == 30 ? 3
+                                       : 0;
+    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += static_cast<size_t>(extra) + 1;
+    if (cp > 32 && FT_Get_Char_Index(ftf, cp) == 0) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+      throw Error(std::string("\"") + utf8 + "\": " + fontFile(f) + " has no glyph for " + code);
+    }
+  }
+}
+
 }  // namespace
 
 std::string fontFile(Font font) {
@@ -343,6 +367,7 @@ TextExtent measureText(cairo_t* cr, const std::string& utf8, Font font, double s
 }
 
 void textAt(cairo_t* cr, const std::string& utf8, double x, double y, const TextStyle& s) {
+  checkGlyphs(s.font, utf8);
   cairo_save(cr);
   useFont(cr, s.font, s.size);
   cairo_text_extents_t te;

@@ -133,7 +133,8 @@ void useFont(cairo_t* cr, Font font, double size);
 TextExtent measureText(cairo_t* cr, const std::string& utf8, Font font, double size);
 // Draws text centred horizontally at cx with its ink box centred vertically at cy.
 void textCentred(cairo_t* cr, const std::string& utf8, double cx, double cy, const TextStyle& s);
-// Draws text with the baseline starting at (x, y).
+// Draws text with the baseline starting at (x, y). Throws Error for a character the face
+// has no glyph for.
 void textAt(cairo_t* cr, const std::string& utf8, double x, double y, const TextStyle& s);
 // A size <= size (shrunk in 5 % steps) at which the text fits maxWidth.
 double fitTextSize(cairo_t* cr, const std::string& utf8, Font font, double size, double maxWidth);

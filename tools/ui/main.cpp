@@ -153,7 +153,23 @@ int main(int argc, char** argv) {
       notes.clear();
       Words said = draw(p, src, out, &notes);
       printNotes("en", p.name, notes);
+      // Words of the picture's row it never drew through the table would stay English in
+      // every language.
+      for (const ui::Text& t : src.texts)
+        if (t.context == p.name && !said.count({t.context, t.id}))
+          std::printf(
+              "pelvaro_ui_gen: %s:%d: %s: \"%s\" is not drawn through the text table "
+              "(Sources::say): it stays English in every language\n",
+              p.row.file.c_str(), p.row.line, p.name.c_str(), t.id.c_str());
       if (!said.empty()) words[p.name] = said;
+    }
+    if (only.empty()) {
+      Words all;
+      for (const auto& [name, said] : words) all.insert(said.begin(), said.end());
+      for (const ui::Text& t : src.texts)
+        if (!all.count({t.context, t.id}))
+          std::printf("pelvaro_ui_gen: assets/ui/%s: \"%s\" (%s) is drawn by no picture\n",
+                      t.where.c_str(), t.id.c_str(), t.context.c_str());
     }
     if (!poDir.empty()) {
       // The locale folders are this tool's alone: what a language no longer draws goes.

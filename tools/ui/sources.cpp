@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <set>
@@ -56,14 +57,19 @@ std::string Sources::say(const std::string& context, const std::string& id) cons
   return m ? m->forms[0] : id;
 }
 
-std::string Sources::caption(const Picture& p) const {
-  if (!hasLetters(p.caption) || p.opt("fixed") == "yes") return p.caption;
-  return say(p.name, p.caption);
+bool isWordless(const std::string& option) {
+  static const char* const keys[] = {"icon", "subicon", "align", "dir", "fixed", "note"};
+  for (const char* k : keys)
+    if (option == k) return true;
+  return false;
 }
 
-std::string Sources::sub(const Picture& p) const {
-  const std::string sub = p.opt("sub");
-  return hasLetters(sub) ? say(p.name, sub) : sub;
+std::string Sources::say(const Picture& p, const std::string& key) const {
+  if (key == "caption")
+    return !hasLetters(p.caption) || p.opt("fixed") == "yes" ? p.caption : say(p.name, p.caption);
+  if (isWordless(key)) throw art::Error(p.name + ": " + key + " holds no words");
+  const std::string text = p.opt(key);
+  return hasLetters(text) ? say(p.name, text) : text;
 }
 
 std::string Sources::line(const std::string& key, int n) const {
@@ -175,8 +181,15 @@ std::vector<Text> tableTexts(const Sources& s) {
     std::string note = p.opt("note");
     if (hasLetters(p.caption) && p.opt("fixed") != "yes")
       add({p.name, p.caption, "", room + (note.empty() ? "" : ": " + note), ""}, p.row);
-    if (hasLetters(p.opt("sub")))
-      add({p.name, p.opt("sub"), "", room + ", the smaller line under the caption", ""}, p.row);
+    for (const auto& [key, value] : p.opts) {
+      if (isWordless(key) || !hasLetters(value)) continue;
+      std::string which = key == "sub" ? "the smaller line under the caption" : key;
+      Text t{p.name, value, "", room + ", " + which, ""};
+      // The same words twice in one picture are one text.
+      if (std::none_of(out.begin(), out.end(),
+                       [&](const Text& o) { return o.context == t.context && o.id == t.id; }))
+        add(t, p.row);
+    }
   }
   for (const art::Row& r : s.text.rows()) {
     r.need(4);
@@ -241,16 +254,17 @@ Sources loadSources(const std::string& dir) {
     s.maps[m.map] = m;
   }
   // Every layout key the routines read must be there; fail here, naming the file.
-  static const char* keys[] = {"buybox.row1", "buybox.row2", "buybox.left", "buybox.scale",
-                               "shop.row1",   "shop.row2",   "shop.row3",   "shop.row4",
-                               "shop.right",  "shop.scale",  "shop.bombs",  "shop.lasers",
-                               "shop.bottom", "load.drop",   "load.frame"};
+  static const char* keys[] = {
+      "buybox.row1", "buybox.row2", "buybox.left", "buybox.scale", "shop.row1",  "shop.row2",
+      "shop.row3",   "shop.row4",   "shop.right",  "shop.scale",   "shop.bombs", "shop.lasers",
+      "shop.bottom", "load.drop",   "load.frame",  "board.first",  "board.step", "board.header",
+      "board.rank",  "board.pilot", "board.level", "board.score",  "board.date"};
   for (const char* k : keys) s.layout.row(k);
   for (int i = 1; i <= 10; ++i) s.layout.row("planet." + std::to_string(i)).need(3);
   // Full-screen pictures fill the 480x800 frame; the overlays, smooth gradients
   // the battle stretches over it, keep its 3 : 5 shape at any size.
-  static const char* full[] = {"battle", "shop",      "loading", "home",  "gametype",
-                               "mapbg",  "upgradebg", "help",    "ending"};
+  static const char* full[] = {"battle", "shop",      "loading", "home",   "gametype",
+                               "mapbg",  "upgradebg", "help",    "ending", "board"};
   for (const Picture& p : s.pictures) {
     for (const char* k : full)
       if (p.kind == k && (p.w != 480 || p.h != 800)) p.row.fail(p.name + " must be 480x800");

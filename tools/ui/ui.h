@@ -72,9 +72,12 @@ struct Sources {
   // The words to draw, in the language being drawn (English where it has none). A text
   // that is not in the table throws: every word drawn reaches the translators.
   std::string say(const std::string& context, const std::string& id) const;
-  // A picture's caption and its sub-caption; numbers and the game's name stay as they are.
-  std::string caption(const Picture& p) const;
-  std::string sub(const Picture& p) const;
+  // A picture's words: its caption ("caption") or the option `key` ("sub", "line1", ...);
+  // numbers and the game's name stay as they are. Every option with letters is a text,
+  // but for those that name a drawing choice (isWordless).
+  std::string say(const Picture& p, const std::string& key) const;
+  std::string caption(const Picture& p) const { return say(p, "caption"); }
+  std::string sub(const Picture& p) const { return say(p, "sub"); }
   // Line 1 or 2 of a row of text.txt.
   std::string line(const std::string& key, int n) const;
   // A count row of text.txt for n, "%d" replaced by n, in the language's plural form.
@@ -87,6 +90,8 @@ Sources loadSources(const std::string& dir);
 
 // True when the text holds a letter: texts without (numbers, "!") are not translated.
 bool hasLetters(const std::string& text);
+// Options of pictures.txt that choose how a picture is drawn, never words it shows.
+bool isWordless(const std::string& option);
 // The table as a gettext template (POT), in table order.
 std::string potTemplate(const Sources& s);
 
@@ -198,6 +203,9 @@ void drawMapBg(art::Canvas&, const Picture&, const Sources&);
 void drawUpgradeBg(art::Canvas&, const Picture&, const Sources&);
 void drawHelp(art::Canvas&, const Picture&, const Sources&);
 void drawEnding(art::Canvas&, const Picture&, const Sources&);
+void drawNotice(art::Canvas&, const Picture&, const Sources&);
+void drawBoard(art::Canvas&, const Picture&, const Sources&);
+void drawDock(art::Canvas&, const Picture&, const Sources&);
 void drawFocusRing(art::Canvas&, const Picture&, const Sources&);
 
 }  // namespace ui
