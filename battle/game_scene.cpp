@@ -36,13 +36,6 @@ eng::Label* label(const char* font, int value, const char* name) {
 
 eng::Size sizeOf(const eng::Node* n) { return n->getContentSize(); }
 
-// The overlays are stored small (smooth gradients) and stretched over the frame.
-void coverFrame(eng::Node* n) {
-  const eng::Size s = sizeOf(n);
-  if (s.width > 0 && s.height > 0) n->setScale(480 / s.width, 800 / s.height);
-  n->setPosition(240, 400);
-}
-
 // A bar that fills over `sprite` from `midpoint` in the direction of `rate`.
 eng::ProgressTimer* bar(eng::Sprite* sprite, eng::Vec2 midpoint, eng::Vec2 rate, float percent,
                         const char* name) {
@@ -100,12 +93,12 @@ void GameScene::initScene() {
   }
 
   damageFlash = sprite("nendo.png", "damageFlash");
-  coverFrame(damageFlash);
+  SceneSupport::coverFrame(damageFlash);
   addChild(damageFlash, kFieldZ);
   damageFlash->runAction(eng::FadeTo::create(0.01f, 0));
 
   dimOverlay = sprite("nenden.png", "dimOverlay");
-  coverFrame(dimOverlay);
+  SceneSupport::coverFrame(dimOverlay);
   dimOverlay->setVisible(false);
   addChild(dimOverlay, kDimZ);
 
