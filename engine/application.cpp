@@ -1,5 +1,7 @@
 #include "engine/application.h"
 
+#include "engine/director.h"
+
 namespace eng {
 
 namespace {
@@ -19,11 +21,20 @@ Application::~Application() {
 Application* Application::getInstance() { return g_instance; }
 
 void Application::enterBackground() {
+  // While a replay plays, the window's moments are the player's, not the game's.
+  if (Director* d = Director::getInstance(); d->redirectsInput()) {
+    d->getInputRedirect()->lifecycle(true);
+    return;
+  }
   if (watcher()) watcher()(true);
   if (g_instance) g_instance->applicationDidEnterBackground();
 }
 
 void Application::enterForeground() {
+  if (Director* d = Director::getInstance(); d->redirectsInput()) {
+    d->getInputRedirect()->lifecycle(false);
+    return;
+  }
   if (watcher()) watcher()(false);
   if (g_instance) g_instance->applicationWillEnterForeground();
 }

@@ -108,8 +108,29 @@ bool Director::runPostedWork() {
   return true;
 }
 
+void Director::setOverlay(Node* overlay) {
+  overlay_ = RefPtr<Node>(overlay);
+  frameChanged_ = true;
+}
+
 void Director::step() {
-  if (inputSource_) inputSource_->beforeStep();
+  if (paused_) {
+    // Paused replays still take a purchase the host hands over.
+    runPostedWork();
+    AutoreleasePool::drain();
+    return;
+  }
+  if (inputSource_) {
+    sourceTurn_ = true;
+    inputSource_->beforeStep();
+    sourceTurn_ = false;
+  }
+  if (paused_) {
+    // The source held the game during its turn (a replay ended or paused).
+    runPostedWork();
+    AutoreleasePool::drain();
+    return;
+  }
   ++steps_;
   if (inputObserver_) inputObserver_->stepBegins(steps_);
   stepBody();
@@ -234,15 +255,26 @@ void Director::drawScene() {
 void Director::drawSceneInto(Renderer& renderer) {
   renderer.clear(Color4B(0, 0, 0, 255));
   if (running_) running_->visit(renderer, Affine::identity(), 255);
+  if (overlay_) overlay_->visit(renderer, Affine::identity(), 255);
 }
 
 void Director::queueTouch(TouchPhase phase, int id, Vec2 location) {
+  if (redirectsInput()) {
+    redirect_->touch(phase, id, location);
+    frameChanged_ = true;
+    return;
+  }
   if (inputObserver_) inputObserver_->touchQueued(phase, id, location);
   input_.push_back(QueuedInput{QueuedInput::Kind::Touch, phase, id, location, KeyCode::KEY_NONE,
                                false, PadAxis::LEFT_X, 0});
 }
 
 void Director::queueKey(KeyCode code, bool pressed) {
+  if (redirectsInput()) {
+    redirect_->key(code, pressed);
+    frameChanged_ = true;
+    return;
+  }
   if (inputObserver_) inputObserver_->keyQueued(code, pressed);
   input_.push_back(QueuedInput{QueuedInput::Kind::Key, TouchPhase::Began, 0, Vec2(), code, pressed,
                                PadAxis::LEFT_X, 0});
@@ -251,6 +283,7 @@ void Director::queueKey(KeyCode code, bool pressed) {
 void Director::queueAxis(PadAxis axis, float value) {
   if (axis == PadAxis::COUNT) return;
   value = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
+  if (redirectsInput()) return;  // the watch controls have no use for sticks
   if (inputObserver_) inputObserver_->axisQueued(axis, value);
   input_.push_back(QueuedInput{QueuedInput::Kind::Axis, TouchPhase::Began, 0, Vec2(),
                                KeyCode::KEY_NONE, false, axis, value});
@@ -308,6 +341,13 @@ void Director::reset() {
   steps_ = 0;
   inputSource_ = nullptr;
   inputObserver_ = nullptr;
+  // Not sourceTurn_: a source may reset the director during its own turn
+  // (a replay that starts) and go on queueing.
+  redirect_ = nullptr;
+  overlay_.reset();
+  paused_ = false;
+  pace_ = 1;
+  ending_ = false;
   animating_ = true;
   AutoreleasePool::drain();
   // What the pool freed may have held the last references to more.

@@ -47,6 +47,18 @@ class InputObserver {
   virtual void axisQueued(PadAxis, float) {}
 };
 
+// While a replay plays in the window, the player's own mouse, keys and
+// window moments go here instead of into the game, which hears only the
+// replay (the watch controls take them).
+class InputRedirect {
+ public:
+  virtual ~InputRedirect() = default;
+  virtual void touch(TouchPhase phase, int id, Vec2 location) = 0;
+  virtual void key(KeyCode code, bool pressed) = 0;
+  // The window lost or got back the focus, or was minimised or restored.
+  virtual void lifecycle(bool background) { (void)background; }
+};
+
 class Director {
  public:
   static Director* getInstance();
@@ -101,6 +113,36 @@ class Director {
   InputSource* getInputSource() const { return inputSource_; }
   void setInputObserver(InputObserver* observer) { inputObserver_ = observer; }
 
+  // Input that does not come from the input source during its turn goes to
+  // `redirect` instead of the queue while one is set (not owned; null: none).
+  void setInputRedirect(InputRedirect* redirect) { redirect_ = redirect; }
+  InputRedirect* getInputRedirect() const { return redirect_; }
+  // Whether input from outside (the window, the harness) is taken away from
+  // the game now: a redirect is set and the input source is not in its turn.
+  bool redirectsInput() const { return redirect_ && !sourceTurn_; }
+
+  // Drawn over the running scene but no part of it, so no digest or scene
+  // dump sees it (a replay's controls). Retained; null removes it.
+  void setOverlay(Node* overlay);
+  Node* getOverlay() const { return overlay_.get(); }
+
+  // Held: a step runs only the posted work; the game stands still and the
+  // steps are not counted (a paused replay).
+  void setHeld(bool held) {
+    paused_ = held;
+    frameChanged_ = true;
+  }
+  bool isHeld() const { return paused_; }
+  // How many steps the window loop runs in 1/60 s of real time (a replay
+  // watched at 2x or 4x); at least 1.
+  void setPace(int stepsPerFrame) { pace_ = stepsPerFrame < 1 ? 1 : stepsPerFrame; }
+  int getPace() const { return pace_; }
+
+  // Ends the run as closing the window does: the window loop and the harness
+  // stop once the current step is over.
+  void end() { ending_ = true; }
+  bool isEnding() const { return ending_; }
+
   // Input, queued and delivered at the start of the next step. Locations are in
   // the design frame. Ignored while a fade runs.
   void queueTouch(TouchPhase phase, int id, Vec2 location);
@@ -145,6 +187,12 @@ class Director {
   uint64_t steps_ = 0;
   InputSource* inputSource_ = nullptr;
   InputObserver* inputObserver_ = nullptr;
+  InputRedirect* redirect_ = nullptr;
+  bool sourceTurn_ = false;  // the input source is queueing its input
+  RefPtr<Node> overlay_;
+  bool paused_ = false;  // held
+  int pace_ = 1;
+  bool ending_ = false;
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<ActionManager> actions_;
   std::unique_ptr<EventDispatcher> events_;

@@ -42,6 +42,7 @@ struct EventDispatcher::Impl {
   size_t live = 0;
   int dispatching = 0;
   bool dirty = false;
+  Node* modal = nullptr;
 
   void kill(Rec& r) {
     if (r.dead) return;
@@ -75,9 +76,16 @@ struct EventDispatcher::Impl {
     }
   }
 
-  static bool active(const Rec& r, const Scene* scene) {
+  bool active(const Rec& r, const Scene* scene) const {
     return !r.dead && !r.paused && r.listener->isEnabled() && r.node->isRunning() &&
-           r.node->getScene() == scene;
+           r.node->getScene() == scene && insideModal(r.node);
+  }
+
+  bool insideModal(const Node* n) const {
+    if (!modal) return true;
+    for (; n; n = n->getParent())
+      if (n == modal) return true;
+    return false;
   }
 
   // Active listeners of one kind, front to back: the node drawn last comes
@@ -137,7 +145,13 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
   impl_->compactIfIdle();
 }
 
+void EventDispatcher::setModalNode(Node* node) { impl_->modal = node; }
+
+Node* EventDispatcher::getModalNode() const { return impl_->modal; }
+
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
+  // A dialog that goes takes its hold on the input with it.
+  if (node && node == impl_->modal) impl_->modal = nullptr;
   if (!node || impl_->live == 0) return;
   for (auto& r : impl_->recs) {
     if (r->node == node) impl_->kill(*r);
@@ -160,6 +174,7 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node) {
 size_t EventDispatcher::listenerCount() const { return impl_->live; }
 
 void EventDispatcher::removeAll() {
+  impl_->modal = nullptr;
   for (auto& r : impl_->recs) impl_->kill(*r);
   impl_->compactIfIdle();
 }
@@ -183,7 +198,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
   const auto single = im.ordered(EventListener::Type::TouchOneByOne, scene);
   for (Touch* touch : touches) {
     for (Impl::Rec* r : single) {
-      if (!Impl::active(*r, scene)) continue;
+      if (!im.active(*r, scene)) continue;
       auto* l = static_cast<EventListenerTouchOneByOne*>(r->listener);
       const int id = touch->getId();
       // Copies: a handler may replace the listener's handlers while it runs.
@@ -214,7 +229,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
   }
   const auto all = im.ordered(EventListener::Type::TouchAllAtOnce, scene);
   for (Impl::Rec* r : all) {
-    if (!Impl::active(*r, scene)) continue;
+    if (!im.active(*r, scene)) continue;
     auto* l = static_cast<EventListenerTouchAllAtOnce*>(r->listener);
     // A copy, as above.
     auto fn = phase == TouchPhase::Began   ? l->onTouchesBegan
@@ -234,7 +249,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
   Event event;
   const auto keys = im.ordered(EventListener::Type::Keyboard, scene);
   for (Impl::Rec* r : keys) {
-    if (!Impl::active(*r, scene)) continue;
+    if (!im.active(*r, scene)) continue;
     auto* l = static_cast<EventListenerKeyboard*>(r->listener);
     const auto fn = pressed ? l->onKeyPressed : l->onKeyReleased;
     if (fn) fn(code, &event);

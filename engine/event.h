@@ -1,7 +1,8 @@
 // Touch and keyboard events. Listeners are tied to a node and dispatched at
 // scene-graph priority: front to back by draw order, active only while their
 // node is in the running scene and not paused. Nothing swallows a touch; a key
-// handler may stop its key from reaching the listeners behind it.
+// handler may stop its key from reaching the listeners behind it, and a modal
+// node (an open dialog) keeps every event for itself and its children.
 #pragma once
 
 #include <functional>
@@ -148,6 +149,12 @@ class EventDispatcher {
   void pauseEventListenersForTarget(Node* node);
   void resumeEventListenersForTarget(Node* node);
   size_t listenerCount() const;
+
+  // While set, only listeners of `node` and of nodes under it hear touches
+  // and keys: the scene beneath an open dialog stays as it was. Null lifts
+  // it; so does the node's clean-up. Not retained.
+  void setModalNode(Node* node);
+  Node* getModalNode() const;
 
   // Dispatch into the running scene (called by the director at the start of a frame).
   void dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches);

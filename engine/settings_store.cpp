@@ -46,10 +46,16 @@ Statement prepare(sqlite3* db, const char* sql, int* rc) {
 }
 }  // namespace
 
+namespace {
+SettingsStore* g_standIn = nullptr;
+}  // namespace
+
 SettingsStore* SettingsStore::getInstance() {
   static SettingsStore instance;
-  return &instance;
+  return g_standIn ? g_standIn : &instance;
 }
+
+void SettingsStore::setInstance(SettingsStore* store) { g_standIn = store; }
 
 SettingsStore::SettingsStore() = default;
 

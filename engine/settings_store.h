@@ -51,6 +51,10 @@ class SettingsStore {
 
   // The shared store. Until open() succeeds it is an empty in-memory store.
   static SettingsStore* getInstance();
+  // Puts another store in the shared one's place until it is called again
+  // with null (a replay watched with its own settings, the player's saves
+  // left open and untouched). Not owned.
+  static void setInstance(SettingsStore* store);
 
   SettingsStore();
   ~SettingsStore();
@@ -67,6 +71,9 @@ class SettingsStore {
   void close();
   bool isPersistent() const { return db_ != nullptr; }
   const std::string& path() const { return path_; }
+  // The open database, for tables of the game's own beside the settings;
+  // null while the store is in memory.
+  sqlite3* database() const { return db_.get(); }
 
   // A key never written, or written with another type, reads as the default.
   int getIntegerForKey(const std::string& key, int defaultValue) const;

@@ -4,8 +4,11 @@
 #include "engine/director.h"
 #include "engine/view.h"
 #include "game/game_hooks.h"
+#include "game/run_recording.h"
+#include "game/watch_session.h"
 #include "menus/game_begin.h"
 #include "shell/desktop_host.h"
+#include "shell/score_board.h"
 #include "shell/settings_keys.h"
 
 // Built from the desktop icon (see game/CMakeLists.txt).
@@ -20,6 +23,9 @@ std::optional<bool> g_reducedFlashing;
 // A coin grant still waiting must not outlive the game it would be paid into.
 AppDelegate::~AppDelegate() {
   DesktopHost::shared()->shutdown();
+  // Neither a battle's recording nor a watched one outlives the game.
+  RunRecording::shared().stop();
+  WatchSession::shutdown();
   g_stretch = false;
 }
 
@@ -47,6 +53,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
   view->setDesignResolutionSize(
       kDesignSize.width, kDesignSize.height,
       desktop && !g_stretch ? eng::ResolutionPolicy::SHOW_ALL : eng::ResolutionPolicy::EXACT_FIT);
+  // Recordings left by a game killed between a file and its board entry.
+  ScoreBoard::shared().sweep();
   director->runWithScene(GameBegin::scene());
   return true;
 }

@@ -6,8 +6,12 @@
 #include "autopilot/autopilot.h"
 #include "engine/harness/test_card.h"
 #include "engine/parse.h"
+#include "engine/verbose.h"
 #include "game/app_delegate.h"
+#include "game/desktop_runs.h"
+#include "game/run_recording.h"
 #include "game/scenes.h"
+#include "game/watch_session.h"
 #include "shell/desktop_host.h"
 #include "shell/eg_scene.h"
 #include "shell/scene_table.h"
@@ -22,7 +26,7 @@ eng::GameHooks makeGameHooks() {
   hooks.designSize = kDesignSize;
   hooks.assetDirs = {PELVARO_BUILD_ASSETS, PELVARO_INSTALL_ASSETS};
   hooks.makeApplication = []() -> eng::Application* {
-    std::fprintf(stderr, "pelvaro: starting\n");
+    if (eng::isVerbose()) std::fprintf(stderr, "pelvaro: starting\n");
     return new AppDelegate();
   };
 
@@ -70,9 +74,23 @@ eng::GameHooks makeGameHooks() {
   hooks.makeAutopilot = [] { return std::make_unique<Autopilot>(); };
 
   hooks.host.calls = [] { return DesktopHost::shared()->calls(); };
+  // A --record run and the free-play battle's own recording both hear of
+  // every purchase the game takes over.
+  static std::function<void(int, int)> sessionWatcher;
+  EGScene::setPurchaseWatcher([](int a, int b) {
+    if (sessionWatcher) sessionWatcher(a, b);
+    RunRecording::shared().purchaseTakenOver(a, b);
+  });
   hooks.host.watchPurchases = [](std::function<void(int, int)> watcher) {
-    EGScene::setPurchaseWatcher(std::move(watcher));
+    sessionWatcher = std::move(watcher);
   };
+  hooks.host.scripted = [] {
+    DesktopHost::shared()->setScripted(true);
+    DesktopHost::shared()->setDate(eng::Harness::kFixedDate);
+  };
+  hooks.host.setDate = [](const std::string& date) { return DesktopHost::shared()->setDate(date); };
+  DesktopHost::shared()->setRuns(&GameRuns::shared());
+  hooks.watchReplay = [](const std::string& text) { return WatchSession::startStandalone(text); };
   // The card is no game scene: the game banks the coins, the card counts the result.
   hooks.host.purchase = [](int a, int b) {
     TAVIKJniHelper::onSMSResultCallback(a, b);

@@ -8,6 +8,7 @@
 #include "engine/texture.h"
 #include "engine/view.h"
 #include "game/game_hooks.h"
+#include "game/run_recording.h"
 #include "game/scenes.h"
 #include "shell/desktop_host.h"
 #include "shell/scene_table.h"
@@ -27,6 +28,7 @@ HeadlessGame::HeadlessGame(const std::string& assets) {
 }
 
 HeadlessGame::~HeadlessGame() {
+  RunRecording::shared().stop();
   eng::Director* d = eng::Director::getInstance();
   d->reset();
   autopilot_.reset();

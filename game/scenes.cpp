@@ -6,12 +6,14 @@
 #include "battle/game_scene.h"
 #include "economy/choose_character_scene.h"
 #include "economy/shop_scene.h"
+#include "game/run_recording.h"
 #include "menus/choose_game_type.h"
 #include "menus/choose_map_scene.h"
 #include "menus/game_begin.h"
 #include "menus/game_end.h"
 #include "menus/help_scene.h"
 #include "menus/home_scene.h"
+#include "menus/score_board_scene.h"
 #include "shell/scene_table.h"
 
 void registerScenes() {
@@ -25,7 +27,15 @@ void registerScenes() {
                   [](int map) -> eng::Scene* { return ChooseCharacterScene::scene(map); });
   SceneTable::add(SceneName::kShopScene,
                   [](int map) -> eng::Scene* { return ShopScene::scene(map); });
-  SceneTable::add(SceneName::kGameScene, [](int) -> eng::Scene* { return GameScene::scene(); });
+  // Every free-play battle is recorded from the moment before it is built.
+  SceneTable::add(SceneName::kGameScene, [](int) -> eng::Scene* {
+    RunRecording::shared().beforeBattle();
+    GameScene* battle = GameScene::scene();
+    RunRecording::shared().battleBuilt(battle);
+    return battle;
+  });
   SceneTable::add(SceneName::kHelpScene, [](int) -> eng::Scene* { return HelpScene::scene(); });
   SceneTable::add(SceneName::kGameEnd, [](int) -> eng::Scene* { return GameEnd::scene(); });
+  SceneTable::add(SceneName::kScoreBoardScene,
+                  [](int) -> eng::Scene* { return ScoreBoardScene::scene(); });
 }

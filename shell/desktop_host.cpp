@@ -1,9 +1,41 @@
 #include "shell/desktop_host.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+
+#include "engine/verbose.h"
+#include "shell/desktop_pages.h"
+#include "shell/scene_table.h"
+#include "shell/settings_keys.h"
+
+extern char** environ;
+
+namespace {
+
+bool same(const HostMethod& method, const HostMethod& wrapper) {
+  return std::strcmp(method.wrapper, wrapper.wrapper) == 0;
+}
+
+bool isDate(const std::string& d) {
+  if (d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!std::isdigit(static_cast<unsigned char>(d[i]))) return false;
+  const int month = std::atoi(d.substr(5, 2).c_str()), day = std::atoi(d.substr(8, 2).c_str());
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+}  // namespace
 
 DesktopHost* DesktopHost::shared() {
   static DesktopHost host;
@@ -13,13 +45,15 @@ DesktopHost* DesktopHost::shared() {
 DesktopHost::~DesktopHost() { shutdown(); }
 
 void DesktopHost::call(const HostMethod& method, const std::vector<int>& args) {
-  std::string line = std::string("host: ") + method.wrapper + "(";
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (i) line += ", ";
-    line += std::to_string(args[i]);
+  if (eng::isVerbose()) {
+    std::string line = std::string("host: ") + method.wrapper + "(";
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (i) line += ", ";
+      line += std::to_string(args[i]);
+    }
+    line += ")";
+    std::fprintf(stderr, "%s\n", line.c_str());
   }
-  line += ")";
-  std::fprintf(stderr, "%s\n", line.c_str());
 
   int coins = 0;
   {
@@ -30,9 +64,129 @@ void DesktopHost::call(const HostMethod& method, const std::vector<int>& args) {
     calls_.push_back(std::move(entry));
     coins = grantCoins_;
   }
-  if (coins > 0 && std::strcmp(method.wrapper, TAVIKJniHelper::kShowTopUp.wrapper) == 0) {
-    grantLater(args.empty() ? 0 : args[0], coins);
+  // No ads on the desktop: showAdmob, hideAdmob and showPopup do nothing.
+  if (same(method, TAVIKJniHelper::kShowTopUp)) {
+    // A grant stands in for a payment, as it always has for tests; without
+    // one the player is told where coins come from here.
+    if (coins > 0)
+      grantLater(args.empty() ? 0 : args[0], coins);
+    else
+      DesktopPage::openTopUpNotice();
+  } else if (same(method, TAVIKJniHelper::kInsertTop)) {
+    insertTop(args.empty() ? 0 : args[0]);
+  } else if (same(method, TAVIKJniHelper::kShowDialog)) {
+    DesktopPage::openQuitDialog();
+  } else if (same(method, TAVIKJniHelper::kShowTop)) {
+    SceneTable::replaceWithFade(SceneName::kScoreBoardScene);
+  } else if (same(method, TAVIKJniHelper::kMoreGame)) {
+    moreGame();
   }
+}
+
+void DesktopHost::insertTop(int score) {
+  // A recording being watched ends as it ended when it was played: its score
+  // is on the board already.
+  if (runs_ && runs_->watching()) return;
+  ScoreEntry entry;
+  entry.score = score;
+  const int pilot = Settings::curretCharacter.get();
+  entry.pilot = pilot >= 1 && pilot <= 3 ? pilot : 1;
+  entry.level = Settings::characterLevel(entry.pilot).get();
+  entry.date = date();
+  if (runs_) {
+    runs_->keep(entry);
+    return;
+  }
+  std::string error;
+  if (!ScoreBoard::shared().record(0, entry, "", &error) && !error.empty())
+    std::fprintf(stderr, "score board: cannot keep the run (%s)\n", error.c_str());
+}
+
+void DesktopHost::moreGame() {
+  // A script or a replay launches nothing outside the game.
+  const bool opened = !scripted_ && !(runs_ && runs_->watching()) && openAddress(homePage());
+  DesktopPage::openMoreGames(opened, homePage());
+}
+
+const char* DesktopHost::homePage() { return PELVARO_HOMEPAGE; }
+
+bool DesktopHost::openAddress(const std::string& url) {
+  // Handlers started earlier are done by now, mostly: no zombies left over.
+  for (auto it = launched_.begin(); it != launched_.end();) {
+    int status = 0;
+    if (waitpid(*it, &status, WNOHANG) != 0)
+      it = launched_.erase(it);
+    else
+      ++it;
+  }
+  std::string path = searchPathSet_ ? searchPath_ : "";
+  if (!searchPathSet_) {
+    const char* env = std::getenv("PATH");
+    path = env ? env : "";
+  }
+  std::string handler;
+  for (size_t at = 0; at <= path.size() && handler.empty();) {
+    size_t colon = path.find(':', at);
+    if (colon == std::string::npos) colon = path.size();
+    const std::string dir = path.substr(at, colon - at);
+    at = colon + 1;
+    // Only absolute folders: an empty or relative entry would mean the
+    // current folder, whatever happens to lie there.
+    if (dir.empty() || dir[0] != '/') continue;
+    const std::string candidate = dir + "/xdg-open";
+    struct stat st {};
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      handler = candidate;
+  }
+  if (handler.empty()) return false;
+
+  // Its own program with the address as its one argument: no shell reads it.
+  // What it prints is its own business, not the game's standard error.
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string arg0 = "xdg-open", arg1 = url;
+  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, handler.c_str(), &files, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (rc != 0) {
+    std::fprintf(stderr, "more games: cannot start %s (%s)\n", handler.c_str(), std::strerror(rc));
+    return false;
+  }
+  launched_.push_back(pid);
+  return true;
+}
+
+bool DesktopHost::setDate(const std::string& date) {
+  if (!isDate(date)) return false;
+  fixedDate_ = date;
+  return true;
+}
+
+void DesktopHost::useClock() { fixedDate_.clear(); }
+
+void DesktopHost::setScripted(bool scripted) {
+  scripted_ = scripted;
+  if (!scripted) useClock();
+}
+
+std::string DesktopHost::date() const {
+  if (!fixedDate_.empty()) return fixedDate_;
+  // The host's clock, not the game's: the game itself never reads it.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char buf[16] = "2000-01-01";
+  if (localtime_r(&now, &local)) std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
+  return buf;
+}
+
+void DesktopHost::watch(const ScoreEntry& entry) {
+  std::string note = "watchMissing.png";
+  if (entry.recording.empty() || !runs_ || !runs_->watch(entry, note)) DesktopPage::openNote(note);
 }
 
 void DesktopHost::setGrantCoins(int coins) {

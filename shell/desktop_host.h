@@ -1,7 +1,10 @@
-// The host on a desktop or headless run: there are no ads, payments or
-// leaderboards, so each call is logged on stderr and recorded for the harness.
-// With a coin grant set, every coin-pack request is answered one second later,
-// from the host's one worker thread, by a completed purchase of that many coins.
+// The host on a desktop or headless run. It sells nothing and shows no ads;
+// what a player presses answers on screen: the score board of the best
+// free-play runs, the quit dialog, a notice where the phone would sell coins,
+// and the game's home page through the desktop's own handler. Every call is
+// recorded for the harness (and told on stderr with --verbose). With a coin
+// grant set, every coin-pack request is answered one second later, from the
+// host's one worker thread, by a completed purchase of that many coins.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -13,7 +16,24 @@
 #include <thread>
 #include <vector>
 
+#include "shell/score_board.h"
 #include "shell/tavik_jni_helper.h"
+
+// What the game adds to the desktop host: free-play runs recorded as they
+// are played, and their recordings played back in the window. Both stand on
+// the engine's recorder and replay player, which the shell does not reach.
+class DesktopRuns {
+ public:
+  virtual ~DesktopRuns() = default;
+  // The free-play battle now running ended (a game over) as `entry`: keep it
+  // on the board with its recording, once the step is over.
+  virtual void keep(const ScoreEntry& entry) = 0;
+  // Plays the entry's recording in the window. False when it cannot, with
+  // the picture of the note that says why.
+  virtual bool watch(const ScoreEntry& entry, std::string& notePicture) = 0;
+  // A recording plays: the host keeps nothing and launches nothing.
+  virtual bool watching() const = 0;
+};
 
 class DesktopHost : public HostBackend {
  public:
@@ -40,6 +60,37 @@ class DesktopHost : public HostBackend {
   // Worker threads started so far (tests).
   int workersStarted() const;
 
+  // Recording and playback of free-play runs; null for none (then a run's
+  // score goes on the board without a recording). Not owned.
+  void setRuns(DesktopRuns* runs) { runs_ = runs; }
+  DesktopRuns* runs() const { return runs_; }
+
+  // The date a board entry gets: the desktop's own clock, or a fixed one
+  // (the harness, so that runs repeat). False for anything but YYYY-MM-DD.
+  bool setDate(const std::string& date);
+  void useClock();
+  std::string date() const;
+
+  // Under a script: no program is launched (a scripted run opens no
+  // browser), and the date is fixed.
+  void setScripted(bool scripted);
+  bool scripted() const { return scripted_; }
+  // Where the desktop's own handler of web addresses is looked for (PATH
+  // unless a test sets another); empty for none.
+  void setSearchPath(const std::string& path) {
+    searchPath_ = path;
+    searchPathSet_ = true;
+  }
+  // Opens `url` with xdg-open found on the search path, as its own program
+  // with the address as its one argument (no shell); false if there is none
+  // or it cannot be started.
+  bool openAddress(const std::string& url);
+  // The game's home page, from its metainfo.
+  static const char* homePage();
+
+  // Plays an entry of the board (its watch button).
+  void watch(const ScoreEntry& entry);
+
  private:
   struct Grant {
     std::chrono::steady_clock::time_point due;
@@ -61,4 +112,14 @@ class DesktopHost : public HostBackend {
   std::thread worker_;
   std::chrono::milliseconds delay_{1000};
   int workersStarted_ = 0;
+
+  // Main loop only.
+  void insertTop(int score);
+  void moreGame();
+  DesktopRuns* runs_ = nullptr;
+  std::string fixedDate_;
+  bool scripted_ = false;
+  std::string searchPath_;
+  bool searchPathSet_ = false;
+  std::vector<int> launched_;  // handlers started, reaped once they are done
 };

@@ -21,6 +21,8 @@ inline constexpr const char* kShopScene = "ShopScene";
 inline constexpr const char* kGameScene = "GameScene";
 inline constexpr const char* kHelpScene = "HelpScene";
 inline constexpr const char* kGameEnd = "GameEnd";
+// The desktop's board of the best free-play runs.
+inline constexpr const char* kScoreBoardScene = "ScoreBoardScene";
 }  // namespace SceneName
 
 class SceneTable {

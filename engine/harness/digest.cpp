@@ -49,7 +49,7 @@ std::string StateDigest::partsHex() const {
   return out;
 }
 
-StateDigest digestState() {
+StateDigest digestState(uint64_t frameBase) {
   Director* d = Director::getInstance();
   StateDigest out;
   uint64_t whole = fnv1a("");
@@ -68,7 +68,7 @@ StateDigest digestState() {
     sceneName += std::string(" to ") + (scene ? scene->className() : "none");
   }
   add("scene", sceneName);
-  add("frame", std::to_string(d->getTotalFrames()));
+  add("frame", std::to_string(d->getTotalFrames() - frameBase));
 
   if (scene) {
     Json fields = Json::object();

@@ -22,8 +22,10 @@ struct StateDigest {
   std::string partsHex() const;  // 4 hex digits a part
 };
 
-// The state now. During a fade the incoming scene stands for the game.
-StateDigest digestState();
+// The state now. During a fade the incoming scene stands for the game. The
+// frame is counted from `frameBase` (a run recorded from the middle of a
+// session counts from its own start).
+StateDigest digestState(uint64_t frameBase = 0);
 
 // The name of the first part that differs between a recorded digest (its
 // names and part hashes) and `live`, in the recording's order, then the parts

@@ -161,6 +161,13 @@ void Harness::finishHost() {
   hostThread_.reset();
 }
 
+void Harness::noteCommand(const std::string& line) {
+  // Every recording running hears it: the --record one and a free-play
+  // battle's own.
+  Recorder::noteToAttached(line);
+  if (recorder_ && !recorder_->isAttached()) recorder_->noteCommand(line);
+}
+
 Harness::Result Harness::fail(int lineNo, const std::string& message) {
   err_ << "script:" << lineNo << ": " << message << '\n';
   err_.flush();
@@ -175,7 +182,7 @@ void Harness::print(const Json& j) {
 
 void Harness::advance(long long frames) {
   Director* d = Director::getInstance();
-  for (long long i = 0; i < frames; ++i) {
+  for (long long i = 0; i < frames && !d->isEnding(); ++i) {
     if (port_.pumpEvents) port_.pumpEvents();
     d->step();
     // What the host was let go with during this frame is handed over by now.
@@ -346,14 +353,18 @@ void Harness::tap(float x, float y) {
 }
 
 Node* Harness::findButton(const std::string& name) {
-  Scene* scene = Director::getInstance()->getRunningScene();
-  if (!scene) return nullptr;
   Node* found = nullptr;
-  scene->visitInDrawOrder([&](Node* n) {
-    if (n->isPushButton() && (n->getName() == name || n->pictureName() == name) &&
-        visibleWithAncestors(n))
-      found = n;  // later in draw order is further in front
-  });
+  auto look = [&](Node* root) {
+    root->visitInDrawOrder([&](Node* n) {
+      if (n->isPushButton() && (n->getName() == name || n->pictureName() == name) &&
+          visibleWithAncestors(n))
+        found = n;  // later in draw order is further in front
+    });
+  };
+  // The overlay is drawn over the scene: its buttons are in front.
+  if (Node* overlay = Director::getInstance()->getOverlay()) look(overlay);
+  if (found) return found;
+  if (Scene* scene = Director::getInstance()->getRunningScene()) look(scene);
   return found;
 }
 
@@ -479,12 +490,12 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     } else {
       return usage("set int|bool|string KEY VALUE");
     }
-    if (recorder_) recorder_->noteCommand(canonicalLine(w));
+    noteCommand(canonicalLine(w));
   } else if (cmd == "seed") {
     long long n = 0;
     if (args != 1 || !parseInt(w[1], -(1LL << 62), 1LL << 62, n)) return usage("seed N");
     srand48(static_cast<long>(n));
-    if (recorder_) recorder_->noteCommand(canonicalLine(w));
+    noteCommand(canonicalLine(w));
   } else if (cmd == "dump") {
     // "dump fields" leaves the tree out; "dump node NAME" gives only the subtree
     // of the first node whose name or picture file is NAME (null if none).
@@ -504,9 +515,17 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     if (!fieldsOnly) {
       Node* top = scene;
       if (scene && oneNode) top = findNode(scene, w[2]);
+      // Then what is drawn over the scene (a replay's controls).
+      if (oneNode && !top && d->getOverlay()) top = findNode(d->getOverlay(), w[2]);
       Json root = nullptr;
       if (top) top->describe(root);
       j[oneNode ? "node" : "root"] = std::move(root);
+    }
+    // What is drawn over the scene (a replay's controls) is no part of it.
+    if (Node* overlay = d->getOverlay(); overlay && whole) {
+      Json o;
+      overlay->describe(o);
+      j["overlay"] = std::move(o);
     }
     print(j);
   } else if (cmd == "settings") {
@@ -544,6 +563,10 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
       const std::string file = w[1].size() <= PATH_MAX ? w[1] : shortText(w[1]);
       return fail(lineNo, "screenshot: cannot write " + file + " (" + why + ")");
     }
+  } else if (cmd == "date") {
+    if (args != 1) return usage("date YYYY-MM-DD");
+    if (!host_.setDate) return fail(lineNo, "date: this game dates nothing");
+    if (!host_.setDate(w[1])) return fail(lineNo, "date: " + shortText(w[1]) + " is no YYYY-MM-DD");
   } else if (cmd == "quit") {
     if (args != 0) return usage("quit");
     return Result::Quit;
@@ -558,6 +581,8 @@ int Harness::run(std::istream& script) {
   int lineNo = 0;
   bool tooLong = false;
   int code = 0;
+  // The same bytes every run: the host dates nothing by the clock here.
+  if (host_.scripted) host_.scripted();
   // One byte over the cap for a '\r' before the '\n'.
   while (readLine(script, kMaxLineBytes + 1, line, tooLong)) {
     ++lineNo;
@@ -573,6 +598,14 @@ int Harness::run(std::istream& script) {
       break;
     }
     if (r == Result::Quit) break;
+    if (Director::getInstance()->isEnding()) {
+      // The game quit (its quit dialog), as a window would have closed.
+      Json j = Json::object();
+      j["quit"] = "the game ended";
+      j["frame"] = Director::getInstance()->getTotalFrames();
+      print(j);
+      break;
+    }
   }
   if (code == 0 && replay_ && !replayEnded_) {
     err_ << "replay:" << lineNo << ": the replay is cut short: it stops at frame "

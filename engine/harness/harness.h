@@ -32,6 +32,12 @@ struct HostHooks {
   // Hands over a watcher that the game calls on the main loop each time it
   // takes over a purchase result (a recording of the run); null to stop.
   std::function<void(std::function<void(int, int)>)> watchPurchases;
+  // The run is under a script (called as it starts): the host launches
+  // nothing outside the game and dates what it dates (a score board's runs)
+  // by a fixed date, kFixedDate, so that runs repeat byte for byte.
+  std::function<void()> scripted;
+  // The script's "date YYYY-MM-DD"; false refuses the date.
+  std::function<bool(const std::string&)> setDate;
 };
 
 // What the script reaches besides the director, filled in by the platform:
@@ -84,9 +90,11 @@ class Harness {
   // run() does this at its end.
   void finishHost();
 
-  // The front-most visible push button of the running scene named `name` (node
-  // name or picture file), or null.
+  // The front-most visible push button named `name` (node name or picture
+  // file): on the director's overlay first, then in the running scene; or null.
   static Node* findButton(const std::string& name);
+  // The date a harness run starts with.
+  static constexpr const char* kFixedDate = "2000-01-01";
 
   // Replays and the autopilot (harness_replay.cpp).
   // "set" and "seed" go into the recording as well.
@@ -94,6 +102,8 @@ class Harness {
   // Plays a replay whose header the runner has read and applied: the header
   // block is passed over, and the file must reach its end line.
   void setReplay(bool replay) { replay_ = replay; }
+  // The exit code the last error calls for (a replay that differs: 4).
+  int errorExit() const { return errorExit_; }
   // What "autopilot on" switches on; on from the start with `on`.
   void setAutopilot(std::function<std::unique_ptr<InputSource>()> make, bool on);
 
@@ -102,6 +112,8 @@ class Harness {
   bool replayCommand(const std::vector<std::string>& words, int lineNo, Result& result);
   Result replayEnd(int lineNo);
   Result fail(int lineNo, const std::string& message);
+  // A "set" or "seed" line goes into the recordings of the run.
+  void noteCommand(const std::string& line);
   void print(const nlohmann::ordered_json& j);
   void advance(long long frames);
   void tap(float x, float y);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -40,41 +41,91 @@ std::string digestNamesLine(const std::vector<std::string>& names) {
   return line;
 }
 
+// Every attached recorder hears the director's steps and input and the
+// application's moments through one observer, so that several can record at
+// once.
+std::vector<Recorder*>& attachedRecorders() {
+  // Never destroyed: a recorder may be let go during static destruction.
+  static auto* list = new std::vector<Recorder*>();
+  return *list;
+}
+
+class FanOut : public InputObserver {
+ public:
+  void stepBegins(uint64_t step) override {
+    for (Recorder* r : copy()) r->stepBegins(step);
+  }
+  void stepEnds(uint64_t step) override {
+    for (Recorder* r : copy()) r->stepEnds(step);
+  }
+  void touchQueued(TouchPhase phase, int id, Vec2 p) override {
+    for (Recorder* r : copy()) r->touchQueued(phase, id, p);
+  }
+  void keyQueued(KeyCode code, bool pressed) override {
+    for (Recorder* r : copy()) r->keyQueued(code, pressed);
+  }
+  void axisQueued(PadAxis axis, float value) override {
+    for (Recorder* r : copy()) r->axisQueued(axis, value);
+  }
+
+ private:
+  // A recorder may be detached by what another one's call led to.
+  static std::vector<Recorder*> copy() { return attachedRecorders(); }
+};
+
+FanOut& fanOut() {
+  static FanOut f;
+  return f;
+}
+
 }  // namespace
 
-Recorder::~Recorder() {
-  if (attached_) {
+Recorder::~Recorder() { detach(); }
+
+void Recorder::detach() {
+  if (!attached_) return;
+  attached_ = false;
+  auto& list = attachedRecorders();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  if (list.empty()) {
     Director::getInstance()->setInputObserver(nullptr);
     Application::setLifecycleWatcher(nullptr);
   }
 }
 
-bool Recorder::open(const std::string& path, const ReplayHeader& header, const Json& settings,
-                    std::string& error) {
-  errno = 0;
-  out_.open(path, std::ios::binary | std::ios::trunc);
-  if (!out_) {
-    error = "cannot write the recording " + path + " (" + reason() + ")";
-    return false;
-  }
-  path_ = path;
-  out_ << header.line() << '\n';
+std::string Recorder::settingsLines(const Json& settings) {
+  std::string out;
   for (auto it = settings.begin(); it != settings.end(); ++it) {
     // Where the recording player's window was is none of the replay's business.
     if (isWindowPlaceKey(it.key())) continue;
     const Json& v = it.value();
     if (v.is_boolean())
-      out_ << "set bool " << quoted(it.key()) << (v.get<bool>() ? " true" : " false") << '\n';
+      out += "set bool " + quoted(it.key()) + (v.get<bool>() ? " true" : " false") + '\n';
     else if (v.is_number_integer())
-      out_ << "set int " << quoted(it.key()) << ' ' << v.get<long long>() << '\n';
+      out += "set int " + quoted(it.key()) + ' ' + std::to_string(v.get<long long>()) + '\n';
     else if (v.is_string())
-      out_ << "set string " << quoted(it.key()) << ' ' << quoted(v.get<std::string>()) << '\n';
+      out += "set string " + quoted(it.key()) + ' ' + quoted(v.get<std::string>()) + '\n';
   }
-  out_.flush();
-  if (out_) return true;
+  return out;
+}
+
+bool Recorder::open(const std::string& path, const ReplayHeader& header, const Json& settings,
+                    std::string& error) {
+  errno = 0;
+  file_.open(path, std::ios::binary | std::ios::trunc);
+  if (!file_) {
+    error = "cannot write the recording " + path + " (" + reason() + ")";
+    return false;
+  }
+  path_ = path;
+  header_ = header;
+  out_ = &file_;
+  file_ << header.line() << '\n' << settingsLines(settings);
+  file_.flush();
+  if (file_) return true;
   // A device that takes no bytes (/dev/full, a file of /proc) or a full disk.
   error = "cannot write the recording " + path + " (" + reason() + ")";
-  out_.close();
+  file_.close();
   return false;
 }
 
@@ -82,10 +133,46 @@ std::string Recorder::reason() {
   return errno != 0 ? std::strerror(errno) : "the system gave no reason";
 }
 
+void Recorder::beginInMemory(const ReplayHeader& header, const Json& settings) {
+  inMemory_ = true;
+  out_ = &memory_;
+  header_ = header;
+  settings_ = settingsLines(settings);
+  // Counted from the next step on; its frame number is not known until then.
+  based_ = false;
+  addHeld();
+}
+
+void Recorder::addHeld() {
+  // A key held down across the start is down in the replay from its start.
+  Director* d = Director::getInstance();
+  for (int c = static_cast<int>(KeyCode::KEY_OTHER) + 1;
+       c <= static_cast<int>(KeyCode::KEY_PAD_DPAD_RIGHT); ++c) {
+    const auto code = static_cast<KeyCode>(c);
+    if (d->isKeyPressed(code)) keyQueued(code, true);
+  }
+  for (int a = 0; a < static_cast<int>(PadAxis::COUNT); ++a) {
+    const auto axis = static_cast<PadAxis>(a);
+    if (d->getAxis(axis) != 0) axisQueued(axis, d->getAxis(axis));
+  }
+}
+
 void Recorder::attach() {
-  Director::getInstance()->setInputObserver(this);
-  Application::setLifecycleWatcher([this](bool background) { lifecycle(background); });
+  if (attached_) return;
+  auto& list = attachedRecorders();
+  list.push_back(this);
   attached_ = true;
+  // Every time: a director reset lets go of its observer.
+  Director::getInstance()->setInputObserver(&fanOut());
+  Application::setLifecycleWatcher([](bool background) {
+    const std::vector<Recorder*> all = attachedRecorders();
+    for (Recorder* r : all) r->lifecycle(background);
+  });
+}
+
+void Recorder::noteToAttached(const std::string& line) {
+  const std::vector<Recorder*> all = attachedRecorders();
+  for (Recorder* r : all) r->noteCommand(line);
 }
 
 void Recorder::add(uint64_t gap, std::string line) {
@@ -108,7 +195,6 @@ void Recorder::purchaseTakenOver(int a, int b) {
   const uint64_t gap = gap_ >= back ? gap_ - back : 0;
   add(std::max(gap, writtenGap_), "purchase " + std::to_string(a) + " " + std::to_string(b));
 }
-
 void Recorder::touchQueued(TouchPhase phase, int, Vec2 p) {
   const char* word = phase == TouchPhase::Began   ? "down"
                      : phase == TouchPhase::Moved ? "move"
@@ -145,7 +231,7 @@ void Recorder::axisQueued(PadAxis axis, float value) {
 }
 
 void Recorder::addDigest(uint64_t gap) {
-  const StateDigest d = digestState();
+  const StateDigest d = digestNow();
   if (d.names != names_) {
     add(gap, digestNamesLine(d.names));
     names_ = d.names;
@@ -153,10 +239,16 @@ void Recorder::addDigest(uint64_t gap) {
   add(gap, "digest " + std::to_string(gap) + " " + d.hashHex() + " " + d.partsHex());
 }
 
-void Recorder::stepBegins(uint64_t step) {
+void Recorder::stepBegins(uint64_t directorStep) {
+  if (!based_) {
+    based_ = true;
+    stepBase_ = directorStep - 1;
+    frameBase_ = Director::getInstance()->getTotalFrames();
+  }
+  const uint64_t step = directorStep - stepBase_;
   // The gap before this step is over: its state is what the step starts from.
   const uint64_t ended = step - 1;
-  if (ended % kDigestEvery == 0) addDigest(ended);
+  if (ended % kDigestEvery == 0 && !(inMemory_ && ended == 0)) addDigest(ended);
   gap_ = step;
   inStep_ = true;
   // A purchase taken over in this step or later goes into gap step - 2 or later.
@@ -165,19 +257,40 @@ void Recorder::stepBegins(uint64_t step) {
 
 void Recorder::stepEnds(uint64_t) { inStep_ = false; }
 
-void Recorder::flush(uint64_t upTo) {
-  const bool wasGood = static_cast<bool>(out_);
-  errno = 0;
-  while (!pending_.empty() && pending_.front().gap < upTo) {
-    const Entry& e = pending_.front();
-    if (e.gap > writtenGap_) {
-      out_ << "frames " << (e.gap - writtenGap_) << '\n';
-      writtenGap_ = e.gap;
+void Recorder::write(std::ostream& to, std::deque<Entry>& entries, uint64_t& written,
+                     uint64_t upTo) {
+  while (!entries.empty() && entries.front().gap < upTo) {
+    const Entry& e = entries.front();
+    if (e.gap > written) {
+      to << "frames " << (e.gap - written) << '\n';
+      written = e.gap;
     }
-    out_ << e.line << '\n';
-    pending_.pop_front();
+    to << e.line << '\n';
+    entries.pop_front();
   }
-  if (wasGood && !out_) failure_ = reason();
+}
+
+void Recorder::flush(uint64_t upTo) {
+  const bool wasGood = static_cast<bool>(*out_);
+  errno = 0;
+  write(*out_, pending_, writtenGap_, upTo);
+  if (wasGood && !*out_) failure_ = reason();
+}
+
+std::string Recorder::snapshot(StateDigest* last) {
+  std::ostringstream text;
+  text << header_.line() << '\n' << settings_ << memory_.str();
+  std::deque<Entry> rest = pending_;
+  uint64_t written = writtenGap_;
+  const StateDigest now = digestNow();
+  if (now.names != names_) rest.push_back(Entry{gap_, digestNamesLine(now.names)});
+  rest.push_back(
+      Entry{gap_, "digest " + std::to_string(gap_) + " " + now.hashHex() + " " + now.partsHex()});
+  write(text, rest, written, UINT64_MAX);
+  if (gap_ > written) text << "frames " << (gap_ - written) << '\n';
+  text << "end\n";
+  if (last) *last = now;
+  return text.str();
 }
 
 StateDigest Recorder::finish(bool& ok) {
@@ -185,22 +298,18 @@ StateDigest Recorder::finish(bool& ok) {
   ok = false;
   if (finished_) return last;
   finished_ = true;
-  if (attached_) {
-    Director::getInstance()->setInputObserver(nullptr);
-    Application::setLifecycleWatcher(nullptr);
-    attached_ = false;
-  }
-  last = digestState();
+  detach();
+  last = digestNow();
   if (last.names != names_) add(gap_, digestNamesLine(last.names));
   add(gap_, "digest " + std::to_string(gap_) + " " + last.hashHex() + " " + last.partsHex());
   flush(UINT64_MAX);
-  const bool wasGood = static_cast<bool>(out_);
+  const bool wasGood = static_cast<bool>(*out_);
   errno = 0;
-  if (gap_ > writtenGap_) out_ << "frames " << (gap_ - writtenGap_) << '\n';
-  out_ << "end\n";
-  out_.flush();
-  out_.close();
-  ok = static_cast<bool>(out_);
+  if (gap_ > writtenGap_) *out_ << "frames " << (gap_ - writtenGap_) << '\n';
+  *out_ << "end\n";
+  out_->flush();
+  if (!inMemory_) file_.close();
+  ok = static_cast<bool>(*out_);
   if (wasGood && !ok) failure_ = reason();
   return last;
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <iosfwd>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,13 +37,30 @@ class Recorder : public InputObserver {
   // from; false with `error` set when the file cannot be written.
   bool open(const std::string& path, const ReplayHeader& header,
             const nlohmann::ordered_json& settings, std::string& error);
-  // Watches the director, the application's lifecycle and the purchases
-  // handed to it through `purchaseWatcher` until finish().
+  // A run recorded from the middle of a session, kept in memory: its frames
+  // count from the step after this one, keys and sticks held now are written
+  // as pressed at its start, and its first moment has no digest (a fade from
+  // the scene before may still show it). Call during a step, then attach().
+  void beginInMemory(const ReplayHeader& header, const nlohmann::ordered_json& settings);
+  // The header a snapshot starts with (what the first steps told about it).
+  void setHeader(const ReplayHeader& header) { header_ = header; }
+  const ReplayHeader& header() const { return header_; }
+  // The run so far as a whole replay that ends here, as finish() would end
+  // it; the recording goes on. Between two steps only.
+  std::string snapshot(StateDigest* last = nullptr);
+  // Watches the director and the application's lifecycle until finish();
+  // several recorders may watch at once (a --record run and a free-play
+  // battle inside it).
   void attach();
 
   // A harness command that changes the state without being input ("set",
   // "seed"), written as it stands in the current gap.
   void noteCommand(const std::string& line);
+  // The same, to every attached recorder.
+  static void noteToAttached(const std::string& line);
+  // A line of input at the very start of a run recorded from the middle of a
+  // session, for what was so before it (a finger that had come down).
+  void noteAtStart(const std::string& line) { add(0, line); }
   void lifecycle(bool background);
   void purchaseTakenOver(int a, int b);
 
@@ -58,6 +77,7 @@ class Recorder : public InputObserver {
   // write that failed), once finish() said so.
   const std::string& failure() const { return failure_; }
   uint64_t frames() const { return gap_; }
+  bool isAttached() const { return attached_; }
 
  private:
   struct Entry {
@@ -67,11 +87,27 @@ class Recorder : public InputObserver {
   void add(uint64_t gap, std::string line);
   void addDigest(uint64_t gap);
   void flush(uint64_t upTo);
+  void detach();
+  // Writes the entries before gap `upTo` to `to`, "frames" lines between.
+  static void write(std::ostream& to, std::deque<Entry>& entries, uint64_t& written, uint64_t upTo);
+  // The settings block of the header.
+  static std::string settingsLines(const nlohmann::ordered_json& settings);
+  // Lines for what is held down at the start of a run.
+  void addHeld();
+  StateDigest digestNow() const { return digestState(frameBase_); }
   // errno as words, for a write that failed.
   static std::string reason();
 
-  std::ofstream out_;
+  std::ofstream file_;
   std::string failure_;
+  std::ostringstream memory_;  // a run in memory: everything after the header block
+  std::ostream* out_ = &file_;
+  bool inMemory_ = false;
+  ReplayHeader header_;
+  std::string settings_;   // in memory: the header's settings block
+  bool based_ = true;      // the step the run counts from is known
+  uint64_t stepBase_ = 0;  // the director's steps before the run's first
+  uint64_t frameBase_ = 0;
   std::string path_;
   bool attached_ = false;
   bool finished_ = false;

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -72,6 +74,13 @@ bool isToken(const std::string& s) {
 std::string ReplayHeader::line() const {
   std::string s = "replay " + std::to_string(format) + " " + program + " " + version;
   if (!start.empty()) s += " start " + start + ":" + std::to_string(startArg);
+  if (!start.empty() && fade > 0) {
+    // Not printf: a locale may write the point as a comma.
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, fade);
+    s += " fade " + std::string(buf, r.ptr);
+  }
+  if (!random.empty()) s += " random " + random;
   return s;
 }
 
@@ -93,14 +102,41 @@ bool parseReplayHeader(const std::string& line, ReplayHeader& out, std::string& 
             std::to_string(ReplayHeader::kFormat);
     return false;
   }
-  if ((w.size() != 4 && w.size() != 6) || !isToken(w[2]) || !isToken(w[3]) ||
-      (w.size() == 6 && w[4] != "start")) {
-    error = "the header is not \"replay FORMAT PROGRAM VERSION [start SCENE:N]\"";
+  // After the version: "start SCENE:N", then "fade SECONDS" (only with a
+  // start), then "random STATE", each at most once and in that order.
+  size_t at = 4;
+  const bool hasStart = w.size() >= 6 && w[4] == "start";
+  if (hasStart) at = 6;
+  const bool hasFade = hasStart && w.size() >= at + 2 && w[at] == "fade";
+  const size_t fadeAt = at;
+  if (hasFade) at += 2;
+  const bool hasRandom = w.size() >= at + 2 && w[at] == "random";
+  const size_t randomAt = at;
+  if (hasRandom) at += 2;
+  if (w.size() < 4 || w.size() != at || !isToken(w[2]) || !isToken(w[3])) {
+    error =
+        "the header is not \"replay FORMAT PROGRAM VERSION [start SCENE:N [fade SECONDS]] "
+        "[random STATE]\"";
     return false;
   }
   h.program = w[2];
   h.version = w[3];
-  if (w.size() == 6) {
+  if (hasFade) {
+    double fade = 0;
+    if (!parseNumber(w[fadeAt + 1], fade) || !(fade > 0) || fade > 10) {
+      error = "the header's fade is not a number of seconds above 0 and at most 10";
+      return false;
+    }
+    h.fade = fade;
+  }
+  if (hasRandom) {
+    if (w[randomAt + 1].size() != 12 || !isHex(w[randomAt + 1])) {
+      error = "the header's random state is not 12 lower-case hex digits";
+      return false;
+    }
+    h.random = w[randomAt + 1];
+  }
+  if (hasStart) {
     const size_t colon = w[5].rfind(':');
     long long arg = 0;
     if (colon == std::string::npos || colon == 0 || !isToken(w[5].substr(0, colon)) ||
@@ -275,6 +311,29 @@ ReplayScan scanReplay(const char* data, size_t size, size_t maxLine) {
   if (!scan.ended) return fail("the replay is cut short: no end line");
   scan.ok = true;
   return scan;
+}
+
+std::string randomState() {
+  // seed48 is the one way to read the state: it hands back the old one while
+  // setting a new; the old one goes straight back.
+  unsigned short probe[3] = {0, 0, 0};
+  const unsigned short* old = seed48(probe);
+  unsigned short keep[3] = {old[0], old[1], old[2]};
+  seed48(keep);
+  char buf[13];
+  std::snprintf(buf, sizeof buf, "%04x%04x%04x", static_cast<unsigned>(keep[2]),
+                static_cast<unsigned>(keep[1]), static_cast<unsigned>(keep[0]));
+  return buf;
+}
+
+bool setRandomState(const std::string& hex) {
+  if (hex.size() != 12 || !isHex(hex)) return false;
+  unsigned short state[3];
+  for (int i = 0; i < 3; ++i)
+    state[2 - i] =
+        static_cast<unsigned short>(std::strtoul(hex.substr(i * 4, 4).c_str(), nullptr, 16));
+  seed48(state);
+  return true;
 }
 
 namespace {

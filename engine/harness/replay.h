@@ -12,6 +12,11 @@
 //   ...
 //   end
 //
+// A run recorded from the middle of a session (a free-play battle) adds to
+// its header the fade it began with and the random generator's state:
+//
+//   replay 1 pelvaro 0.1.0 start GameScene:1 fade 0.5 random 1234abcd330e
+//
 // The reader takes text only; it never runs the game, so it can be handed any
 // bytes at all.
 #pragma once
@@ -31,6 +36,11 @@ struct ReplayHeader {
   // The scene the run was started with (--start), or empty for the game's own.
   std::string start;
   int startArg = 1;
+  // A run recorded from the middle of a session: the fade its first scene
+  // came in with (seconds, 0 for none) and the random generator's 48-bit
+  // state when it began (12 hex digits, empty when it was never touched).
+  double fade = 0;
+  std::string random;
 
   std::string line() const;
 };
@@ -80,6 +90,11 @@ struct ReplayScan {
 };
 ReplayScan scanReplay(const char* data, size_t size, size_t maxLine = 1u << 20);
 
+// The random generator's (lrand48's) 48-bit state as 12 hex digits; reading it
+// leaves it as it was.
+std::string randomState();
+// Puts a state read so back; false, changing nothing, for anything else.
+bool setRandomState(const std::string& hex);
 // The largest replay file read. Measured over five minutes of play and taken
 // to a day (the most one harness command runs): the autopilot's recording
 // grows by about 120 MB a day, a finger moving in every frame by about 330 MB;

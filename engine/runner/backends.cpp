@@ -83,6 +83,8 @@ class WindowPlatform : public Platform {
     SDL_Quit();
   }
 
+  void useInputSource(InputSource* source) override { source_ = source; }
+
   int run() override {
     // The window the application opened, if it is still the one it draws in.
     if (!window_ || Director::getInstance()->getOpenGLView() != window_ || !window_->window() ||
@@ -91,7 +93,7 @@ class WindowPlatform : public Platform {
       return 1;
     }
     if (!request_.scriptedWindow) {
-      Director::getInstance()->setInputSource(autopilot_.get());
+      Director::getInstance()->setInputSource(source_ ? source_ : autopilot_.get());
       const int code = runWindowLoop(*window_);
       Director::getInstance()->setInputSource(nullptr);
       autopilot_.reset();  // it may hold nodes of the scene
@@ -123,6 +125,7 @@ class WindowPlatform : public Platform {
   std::string name_;
   SdlView* window_ = nullptr;
   std::unique_ptr<InputSource> autopilot_;
+  InputSource* source_ = nullptr;
 };
 
 }  // namespace

@@ -20,6 +20,9 @@ class Platform {
   virtual ~Platform() = default;
   // Drives the frames once the application has started; returns the exit code.
   virtual int run() = 0;
+  // The window runs with this input source (a replay played in it) instead
+  // of the autopilot. Not owned. Headless runs keep the harness's own.
+  virtual void useInputSource(InputSource* source) { (void)source; }
 };
 
 struct PlatformRequest {

@@ -23,6 +23,7 @@
 #include "engine/harness/digest.h"
 #include "engine/harness/recorder.h"
 #include "engine/harness/replay.h"
+#include "engine/harness/replay_player.h"
 #include "engine/locale.h"
 #include "engine/parse.h"
 #include "engine/ref.h"
@@ -30,6 +31,7 @@
 #include "engine/scene.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
+#include "engine/verbose.h"
 #include "engine/view.h"
 
 #ifdef __ANDROID__
@@ -56,6 +58,7 @@ struct Options {
   std::optional<std::string> record;
   std::optional<std::string> replay;
   bool autopilot = false;
+  bool verbose = false;
   std::optional<std::string> language;
   bool listLanguages = false;
   bool help = false;
@@ -98,8 +101,11 @@ void printUsage(std::FILE* to, const GameHooks& hooks) {
                "                      instead of the environment's; alone, list the languages\n"
                "                      shipped\n"
                "  --record FILE       write the run down as a replay that checks itself\n"
-               "  --replay FILE       play a replay back headless, with its own settings;\n"
-               "                      stops at the first frame where the game went another way\n",
+               "  --replay FILE       play a replay back with its own settings, in the window\n"
+               "                      (pause, 2x, 4x) or with --headless; stops at the first\n"
+               "                      frame where the game went another way\n"
+               "  --verbose           tell on standard error what the run does, not only what\n"
+               "                      goes wrong\n",
                dataDir.empty() ? ("~/.local/share/" + hooks.name).c_str() : dataDir.c_str());
   if (hooks.makeAutopilot)
     std::fprintf(to, "  --autopilot         let the autopilot play, from the first frame\n");
@@ -169,6 +175,9 @@ bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::s
     } else if (arg == "--version") {
       if (!noValue()) return false;
       o.version = true;
+    } else if (arg == "--verbose") {
+      if (!noValue()) return false;
+      o.verbose = true;
     } else if (arg == "--script") {
       if (!needValue(v)) return false;
       o.script = v;
@@ -257,7 +266,7 @@ bool parseArgs(int argc, char** argv, const GameHooks& hooks, Options& o, std::s
         "or --autopilot with it";
     return false;
   }
-  if (o.replay) o.headless = true;
+  if (o.replay && !o.headless && !hooks.watchReplay) o.headless = true;
   return true;
 }
 
@@ -341,6 +350,7 @@ class TextBuffer : public std::streambuf {
   explicit TextBuffer(std::string text) : text_(std::move(text)) {
     setg(text_.data(), text_.data(), text_.data() + text_.size());
   }
+  const std::string& text() const { return text_; }
 
  protected:
   pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
@@ -401,30 +411,6 @@ int readReplay(const std::string& path, const GameHooks& hooks, std::unique_ptr<
   return 0;
 }
 
-// The settings block after the header, applied before the game starts, as
-// the recorded run started from them. The stream is left at its start.
-bool applyReplaySettings(std::istream& text, const GameHooks& hooks) {
-  std::ostringstream quiet;
-  Harness setter(hooks.host, quiet, std::cerr);
-  std::string line;
-  int lineNo = 0;
-  bool ok = true;
-  while (std::getline(text, line)) {
-    ++lineNo;
-    if (lineNo == 1) continue;
-    size_t i = line.find_first_not_of(" \t\r");
-    if (i == std::string::npos || line[i] == '#') continue;
-    if (line.compare(i, 4, "set ") != 0) break;
-    if (setter.execute(line, lineNo) != Harness::Result::Continue) {
-      ok = false;
-      break;
-    }
-  }
-  text.clear();
-  text.seekg(0);
-  return ok;
-}
-
 // Everything the run set up goes, so that LeakSanitizer finds nothing; the
 // platform last, since all the rest stood on it.
 void tearDown(std::unique_ptr<Application>& app, std::unique_ptr<Platform>& platform) {
@@ -465,6 +451,7 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
                 hooks.version.empty() ? "(unknown version)" : hooks.version.c_str());
     return 0;
   }
+  setVerbose(o.verbose);
 
   std::ifstream scriptFile;
   if (o.script) {
@@ -548,10 +535,13 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
   }
 
   std::unique_ptr<Application> app;
-  if (o.replay && !applyReplaySettings(replayText, hooks)) {
+  if (o.replay && !applyReplaySettings(replayBuffer->text(), hooks.host)) {
     tearDown(app, platform);
     return Harness::kBadReplay;
   }
+  // A run recorded from the middle of a session draws on from where the
+  // generator stood then.
+  if (o.replay && !replayHeader.random.empty()) setRandomState(replayHeader.random);
   if (o.record) {
     ReplayHeader header;
     header.program = hooks.name;
@@ -585,11 +575,27 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
     return kExitCannotRun;
   }
   if (o.start) {
-    // At once, no fade: the first frame already runs the named scene.
-    Director::getInstance()->runWithScene(hooks.scenes.at(*o.start)(o.startArg));
+    // At once, no fade: the first frame already runs the named scene. A
+    // replay whose first scene came in with a fade starts with the same.
+    Scene* first = hooks.scenes.at(*o.start)(o.startArg);
+    if (o.replay && replayHeader.fade > 0)
+      Director::getInstance()->runWithScene(
+          TransitionFade::create(static_cast<float>(replayHeader.fade), first));
+    else
+      Director::getInstance()->runWithScene(first);
   }
 
+  std::unique_ptr<WindowReplay> watch;
+  if (o.replay && !o.headless) {
+    watch = hooks.watchReplay(replayBuffer->text());
+    if (watch) platform->useInputSource(watch->source());
+  }
   int code = platform->run();
+  if (watch) {
+    if (code == 0) code = watch->exitCode();
+    Director::getInstance()->setInputSource(nullptr);
+    watch.reset();
+  }
   std::fflush(stdout);
   if (o.record) {
     if (hooks.host.watchPurchases) hooks.host.watchPurchases(nullptr);
@@ -599,7 +605,7 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
       std::fprintf(stderr, "%s: cannot write the recording %s (%s)\n", name, o.record->c_str(),
                    recorder.failure().c_str());
       if (code == 0) code = kExitCannotRun;
-    } else {
+    } else if (isVerbose()) {
       std::fprintf(stderr, "%s: recorded %llu frames to %s, final digest %s\n", name,
                    static_cast<unsigned long long>(recorder.frames()), o.record->c_str(),
                    last.hashHex().c_str());

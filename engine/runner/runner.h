@@ -19,6 +19,17 @@ class Application;
 class InputSource;
 class Scene;
 
+// A replay played in the window (--replay without --headless): the game's
+// watch controls around the engine's replay player. Its exit code is the
+// run's once the window closes.
+class WindowReplay {
+ public:
+  virtual ~WindowReplay() = default;
+  // What the window runs with as its input source.
+  virtual InputSource* source() = 0;
+  virtual int exitCode() const = 0;
+};
+
 // A flag of the game's own, listed in --help after the engine's.
 struct GameFlag {
   std::string name;       // "--grant-coins"
@@ -56,6 +67,9 @@ struct GameHooks {
   // The game's autopilot, consulted once a frame while it is on (--autopilot,
   // or the harness's "autopilot on"); it presses what a player would press.
   std::function<std::unique_ptr<InputSource>()> makeAutopilot;
+  // Plays the replay (its whole text) in the window once its first scene
+  // runs; without it --replay needs --headless.
+  std::function<std::unique_ptr<WindowReplay>(const std::string& text)> watchReplay;
 };
 
 // Runs the program; returns the process exit code: 0 done, 1 cannot run (no

@@ -58,21 +58,26 @@ int runWindowLoop(SdlView& view, WindowLoopStats* stats) {
       continue;
     }
 
+    // A replay watched faster runs more steps in the same real time.
+    const int pace = director->getPace();
+    const double stepTime = Director::kFrameTimeD / pace;
     Uint64 now = SDL_GetPerformanceCounter();
     pending += static_cast<double>(now - last) / freq;
     last = now;
 
     int steps = 0;
-    while (pending >= Director::kFrameTimeD && steps < kMaxCatchUpSteps) {
+    while (pending >= stepTime && steps < kMaxCatchUpSteps * pace) {
       director->step();
-      pending -= Director::kFrameTimeD;
+      pending -= stepTime;
       ++steps;
+      if (director->isEnding()) return 0;
     }
-    if (pending >= Director::kFrameTimeD) pending = 0;
+    if (pending >= stepTime) pending = 0;
     if (stats) stats->steps += steps;
     view.storePlaceWhenSettled();
 
-    if (steps > 0 && director->takeFrameChanged()) {
+    // A held replay takes no steps, yet its controls still change the frame.
+    if ((steps > 0 || director->isHeld()) && director->takeFrameChanged()) {
       director->drawScene();
       if (stats) ++stats->draws;
       continue;
@@ -82,7 +87,7 @@ int runWindowLoop(SdlView& view, WindowLoopStats* stats) {
     // millisecond while gamepads are open.)
     // Rounded up: waking a little late costs nothing, spinning until the
     // step is due would.
-    const double ms = std::ceil((Director::kFrameTimeD - pending) * 1000.0);
+    const double ms = std::ceil((stepTime - pending) * 1000.0);
     if (ms >= 1) SDL_Delay(static_cast<Uint32>(ms));
   }
 }

@@ -268,6 +268,7 @@ const SceneRun kSceneRuns[] = {
     {SceneName::kShopScene, 1, "StoryLine", 1, 1, 60},
     {SceneName::kHelpScene, 1, "StoryLine", 1, 1, 60},
     {SceneName::kGameEnd, 1, "StoryLine", 1, 1, 60},
+    {SceneName::kScoreBoardScene, 1, "StoryLine", 1, 1, 60},
     // Every map once, the three characters in turn, and free play.
     {SceneName::kGameScene, 1, "StoryLine", 1, 1, 720},
     {SceneName::kGameScene, 1, "StoryLine", 2, 2, 720},
@@ -282,7 +283,7 @@ const SceneRun kSceneRuns[] = {
     {SceneName::kGameScene, 1, "PlayFree", 1, 2, 720},
 };
 
-constexpr size_t kFirstBattle = 8;
+constexpr size_t kFirstBattle = 9;
 
 std::string runName(const SceneRun& r) {
   std::string name = r.scene;

@@ -61,8 +61,8 @@ TEST_F(PhoneLibrary, SdlMainRunsTheDesktopStartUp) {
   std::ofstream(dir / "run.script") << "frames 1\ndump\nsettings\nquit\n";
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  int code = runSdlMain({"--headless", "--data-dir", (dir / "data").string(), "--assets",
-                         PELVARO_ASSET_DIR, "--script", (dir / "run.script").string()});
+  int code = runSdlMain({"--headless", "--verbose", "--data-dir", (dir / "data").string(),
+                         "--assets", PELVARO_ASSET_DIR, "--script", (dir / "run.script").string()});
   std::string out = testing::internal::GetCapturedStdout();
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 0) << err;

@@ -16,7 +16,7 @@ rm -rf "$work" && mkdir -p "$work/data"
   sleep 4
   printf 'frames 40\nsettings\npress planet1\nwait 1\ndump fields\nhost\nquit\n'
 } | "$exe" --headless --assets "$assets" --data-dir "$work/data" \
-  --start ChooseCharacterScene:1 --grant-coins 1000 >"$work/out.txt" 2>"$work/err.txt" ||
+  --start ChooseCharacterScene:1 --grant-coins 1000 --verbose >"$work/out.txt" 2>"$work/err.txt" ||
   { echo "grant coins: the game exited with $? (see $work/err.txt)" >&2; exit 1; }
 
 fail() {

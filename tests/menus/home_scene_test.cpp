@@ -5,6 +5,7 @@
 #include "../shell/game_test_support.h"
 #include "../shell/stand_in_scenes.h"
 #include "shell/button_sprite.h"
+#include "shell/desktop_pages.h"
 #include "shell/settings_keys.h"
 #include "shell/tavik_jni_helper.h"
 
@@ -111,18 +112,30 @@ TEST_F(HomeSceneTest, SoundButtonTogglesVolumePictureAndSetting) {
 }
 
 TEST_F(HomeSceneTest, HostButtonsAndBackKeyCallTheHost) {
+  gametest::StandIns scenes;
   auto* scene = run();
-  press(scene, "otherGameButton");
-  press(scene, "topButton");
+  // The back key asks for the quit dialog; pressed again it closes it, and
+  // never leaves the scene by itself.
   key(eng::KeyCode::KEY_OTHER);
   key(eng::KeyCode::KEY_BACK);
-  EXPECT_EQ(hostCalls(), Json::parse(R"([{"call": "showAdmob", "args": []},
-                                         {"call": "moreGame", "args": []},
-                                         {"call": "showTop", "args": []},
-                                         {"call": "showDialog", "args": []}])"));
-  // The back key never leaves the scene by itself.
+  ASSERT_NE(DesktopPage::current(), nullptr);
+  EXPECT_EQ(DesktopPage::current()->getName(), "quitDialog");
+  key(eng::KeyCode::KEY_BACK);
+  EXPECT_EQ(DesktopPage::current(), nullptr);
   frames(60);
   EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), scene);
+  // Other games: the game's page over the scene, closed by the back key.
+  press(scene, "otherGameButton");
+  ASSERT_NE(DesktopPage::current(), nullptr);
+  EXPECT_EQ(DesktopPage::current()->getName(), "moreGames");
+  key(eng::KeyCode::KEY_BACK);
+  // The leaderboard: the desktop's score board.
+  press(scene, "topButton");
+  EXPECT_EQ(scenes.built(), std::vector<gametest::Built>({{"ScoreBoardScene", 1}}));
+  EXPECT_EQ(hostCalls(), Json::parse(R"([{"call": "showAdmob", "args": []},
+                                         {"call": "showDialog", "args": []},
+                                         {"call": "moreGame", "args": []},
+                                         {"call": "showTop", "args": []}])"));
 }
 
 TEST_F(HomeSceneTest, PlayAndHelpLeadToTheirScenes) {

@@ -51,7 +51,7 @@ pelvaro_scenario(menus.top_up
   DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
   SCRIPTS top_up.script EXPECTED top_up.expected
   OPTIONS "ARGS=--start ChooseCharacterScene:3"
-    "STDERR_REGEX=\npurchase: refused a result of -500 coins: a purchase cannot be negative\n")
+    "STDERR_REGEX=(^|\n)purchase: refused a result of -500 coins: a purchase cannot be negative\n")
 
 # The same road in the real window under a virtual display, played with the
 # mouse (xdotool); it runs in real time, about 40 s.
@@ -76,3 +76,32 @@ pelvaro_scenario(menus.road_victory
   DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
   SCRIPTS road_victory.script EXPECTED road_victory.expected
   OPTIONS REPEAT=ON)
+
+# The desktop's score board: empty on a first start; a free-play run lost on
+# the way goes onto it with its recording, which plays back from the board
+# (paused, four times as fast) to its end; after a restart the run is still
+# there and plays to the same end.
+pelvaro_scenario(menus.score_board
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS score_board.script score_board_again.script
+  EXPECTED score_board.expected score_board_again.expected
+  OPTIONS REPEAT=ON)
+
+# The board's recordings as files: one plays through --replay to the digest
+# the board's player ended with; one of another version, one edited and one
+# gone stop with their notes on the screen (and --replay refuses them).
+add_test(NAME scenario.menus.score_board_files
+  COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:pelvaro> -DASSETS=${PELVARO_ASSET_DIR}
+    -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/scenarios/menus.score_board_files
+    -DPLAY=${CMAKE_CURRENT_LIST_DIR}/score_board.script
+    -DWATCH=${CMAKE_CURRENT_LIST_DIR}/score_board_watch.script
+    -P ${CMAKE_CURRENT_LIST_DIR}/score_board_files.cmake)
+set_tests_properties(scenario.menus.score_board_files PROPERTIES LABELS scenario)
+
+# Each desktop page opens and closes by its button and by the back key: the
+# quit dialog (and its quit, which ends the run), the coin notice over the
+# character scene, the more-games page.
+pelvaro_scenario(menus.desktop_pages
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS desktop_pages.script EXPECTED desktop_pages.expected
+  OPTIONS "ARGS=--start HomeScene")

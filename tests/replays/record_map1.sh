@@ -24,7 +24,7 @@ frame=$("$exe" --headless --assets "$assets" --data-dir "$work/find" --script "$
 mkdir "$work/record"
 printf 'autopilot on\nframes %s\nautopilot off\nquit\n' "$frame" >"$work/record.script"
 "$exe" --headless --assets "$assets" --data-dir "$work/record" --script "$work/record.script" \
-  --record "$here/map1_victory.replay" 2>&1 | grep 'final digest'
-"$exe" --replay "$here/map1_victory.replay" --assets "$assets" 2>/dev/null \
+  --record "$here/map1_victory.replay" --verbose 2>&1 | grep 'final digest'
+"$exe" --headless --replay "$here/map1_victory.replay" --assets "$assets" 2>/dev/null \
   >"$here/map1_victory.expected"
 cat "$here/map1_victory.expected"

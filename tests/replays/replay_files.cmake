@@ -12,7 +12,7 @@ file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR}/data)
 
 execute_process(COMMAND ${EXE} --headless --assets ${ASSETS} --data-dir ${WORKDIR}/data
-    --script ${SCRIPT} --record ${WORKDIR}/road.replay
+    --script ${SCRIPT} --record ${WORKDIR}/road.replay --verbose
   OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   fail("recording exited with ${rc}:\n${err}")
@@ -34,7 +34,7 @@ endforeach()
 # play NAME FILE RC REGEX: plays FILE back, its exit status must be RC and its
 # standard error (or, for 0, its output) must match REGEX.
 function(play name file want_rc regex)
-  execute_process(COMMAND ${EXE} --replay ${file} --assets ${ASSETS}
+  execute_process(COMMAND ${EXE} --headless --replay ${file} --assets ${ASSETS}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
   if(NOT rc STREQUAL "${want_rc}")
     fail("${name}: exited with ${rc}, expected ${want_rc}; stderr:\n${err}")

@@ -6,7 +6,7 @@
 pelvaro_scenario(replays.map1_victory
   DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
   EXPECTED map1_victory.expected
-  OPTIONS "RAW_ARGS=--replay ${CMAKE_CURRENT_LIST_DIR}/map1_victory.replay --assets ${PELVARO_ASSET_DIR}")
+  OPTIONS "RAW_ARGS=--headless --replay ${CMAKE_CURRENT_LIST_DIR}/map1_victory.replay --assets ${PELVARO_ASSET_DIR}")
 
 # The autopilot from a first start through story map 1 to its victory panel and
 # on to map 2; then, with the story done, a minute of free play.

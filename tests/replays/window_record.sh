@@ -16,7 +16,7 @@ fail() {
 }
 
 SDL_AUDIODRIVER=dummy "$exe" --assets "$assets" --data-dir "$work/data" --zoom 1.5 \
-  --record "$work/window.replay" 2>"$work/stderr.txt" &
+  --record "$work/window.replay" --verbose 2>"$work/stderr.txt" &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^Pelvaro$' | head -1) || fail "no window"
 
@@ -50,7 +50,7 @@ recorded=$(sed -n 's/.*final digest \([0-9a-f]*\)$/\1/p' "$work/stderr.txt")
 grep -q '^touch move ' "$work/window.replay" || fail "the recording holds no drag"
 grep -q '^key back$' "$work/window.replay" || fail "the recording holds no back key"
 
-played=$("$exe" --replay "$work/window.replay" --assets "$assets" 2>"$work/replay_stderr.txt") ||
+played=$("$exe" --headless --replay "$work/window.replay" --assets "$assets" 2>"$work/replay_stderr.txt") ||
   fail "the replay exited with $? (see $work/replay_stderr.txt)"
 echo "$played"
 case "$played" in

@@ -26,6 +26,7 @@
 #include "engine/settings_store.h"
 #include "engine/texture.h"
 #include "shell/desktop_host.h"
+#include "shell/score_board.h"
 
 namespace gametest {
 
@@ -83,6 +84,10 @@ class GameTest : public ::testing::Test {
     DesktopHost::shared()->setGrantCoins(0);
     DesktopHost::shared()->setGrantDelay(std::chrono::seconds(1));
     DesktopHost::shared()->clear();
+    // No test starts the desktop's browser or reads its clock.
+    DesktopHost::shared()->setScripted(true);
+    DesktopHost::shared()->setDate("2000-01-01");
+    ScoreBoard::shared().clearMemory();
     eng::Director::getInstance()->reset();
     // The game's frame, as the runner sets it from the game.
     eng::Director::getInstance()->setDefaultDesignSize(eng::Size(480, 800));

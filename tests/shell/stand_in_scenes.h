@@ -50,7 +50,8 @@ class StandIns {
     for (const char* name :
          {SceneName::kGameBegin, SceneName::kHomeScene, SceneName::kChooseGameType,
           SceneName::kChooseMapScene, SceneName::kChooseCharacterScene, SceneName::kShopScene,
-          SceneName::kGameScene, SceneName::kHelpScene, SceneName::kGameEnd}) {
+          SceneName::kGameScene, SceneName::kHelpScene, SceneName::kGameEnd,
+          SceneName::kScoreBoardScene}) {
       std::string n = name;
       SceneTable::add(n, [this, n](int arg) -> eng::Scene* {
         built_.push_back({n, arg});

@@ -269,4 +269,52 @@ void drawEnding(Canvas& c, const Picture& p, const Sources& s) {
   }
 }
 
+// A dialog or notice of the desktop's pages: the panel, its title, up to four
+// lines of text under it and, at the bottom, `foot` units left clear for the
+// buttons the game puts there.
+void drawNotice(Canvas& c, const Picture& p, const Sources& s) {
+  cairo_t* cr = c.cr();
+  const double W = p.w, H = p.h;
+  const double foot = p.num("foot", 0);
+  panelBox(cr, s, 2.5, 2.5, W - 5, H - 5, 30);
+  title(cr, s, p.caption, W / 2, 44, 32, W - 60);
+  double y = 96;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string key = "line" + std::to_string(i);
+    if (!p.has(key)) continue;
+    if (y + 14 > H - foot) p.row.fail(p.name + ": " + key + " runs into the buttons' room");
+    const std::string& text = p.opt(key);
+    label(cr, text, W / 2, y, fitTextSize(cr, text, Font::Bold, 24, W - 56), kWhite,
+          s.col("text.cool"), 3);
+    y += 36;
+  }
+}
+
+// The score board: the title, the columns' captions and ten row plates that
+// the game fills (row centres and columns from layout.txt).
+void drawBoard(Canvas& c, const Picture& p, const Sources& s) {
+  backdrop(c, 7373, "#080a26", "#161a4a", "#3a2a8a", "#1a6a9a", 220);
+  cairo_t* cr = c.cr();
+  title(cr, s, p.caption, 240, 56, 50, 440);
+  const double first = 800 - s.lay("board.first"), step = s.lay("board.step");
+  const double header = 800 - s.lay("board.header");
+  const Rgba gold = s.col("text.gold"), gold2 = s.col("text.gold2");
+  label(cr, p.opt("rank"), s.lay("board.rank"), header, 20, gold, gold2, 2.5);
+  label(cr, p.opt("pilot"), s.lay("board.pilot"), header, 20, gold, gold2, 2.5, 70);
+  label(cr, p.opt("level"), s.lay("board.level"), header, 20, gold, gold2, 2.5, 40);
+  labelRight(cr, p.opt("score"), s.lay("board.score"), header, 20, gold, gold2, 2.5);
+  label(cr, p.opt("date"), s.lay("board.date"), header, 20, gold, gold2, 2.5, 120);
+  const double rowH = step - 6;
+  for (int i = 0; i < 10; ++i) {
+    const double mid = first + i * step;
+    plate(cr, s, 12, mid - rowH / 2, 456, rowH, 16, 0.8);
+  }
+}
+
+// A strip across the frame that controls sit on (the watch bar).
+void drawDock(Canvas& c, const Picture& p, const Sources& s) {
+  cairo_t* cr = c.cr();
+  plate(cr, s, 4, 4, p.w - 8, p.h - 8, 22, 0.9);
+}
+
 }  // namespace ui

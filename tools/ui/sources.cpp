@@ -254,15 +254,16 @@ Sources loadSources(const std::string& dir) {
     s.maps[m.map] = m;
   }
   // Every layout key the routines read must be there; fail here, naming the file.
-  static const char* keys[] = {"buybox.row1", "buybox.row2", "buybox.left", "buybox.scale",
-                               "shop.row1",   "shop.row2",   "shop.row3",   "shop.row4",
-                               "shop.right",  "shop.scale",  "shop.bombs",  "shop.lasers",
-                               "shop.bottom", "load.drop",   "load.frame"};
+  static const char* keys[] = {
+      "buybox.row1", "buybox.row2", "buybox.left", "buybox.scale", "shop.row1",  "shop.row2",
+      "shop.row3",   "shop.row4",   "shop.right",  "shop.scale",   "shop.bombs", "shop.lasers",
+      "shop.bottom", "load.drop",   "load.frame",  "board.first",  "board.step", "board.header",
+      "board.rank",  "board.pilot", "board.level", "board.score",  "board.date"};
   for (const char* k : keys) s.layout.row(k);
   for (int i = 1; i <= 10; ++i) s.layout.row("planet." + std::to_string(i)).need(3);
   // Full-screen pictures fill the 480x800 frame.
-  static const char* full[] = {"battle", "shop",      "loading", "home",   "gametype",
-                               "mapbg",  "upgradebg", "help",    "ending", "overlay"};
+  static const char* full[] = {"battle",    "shop", "loading", "home",    "gametype", "mapbg",
+                               "upgradebg", "help", "ending",  "overlay", "board"};
   for (const Picture& p : s.pictures)
     for (const char* k : full)
       if (p.kind == k && (p.w != 480 || p.h != 800)) p.row.fail(p.name + " must be 480x800");

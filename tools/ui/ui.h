@@ -203,6 +203,9 @@ void drawMapBg(art::Canvas&, const Picture&, const Sources&);
 void drawUpgradeBg(art::Canvas&, const Picture&, const Sources&);
 void drawHelp(art::Canvas&, const Picture&, const Sources&);
 void drawEnding(art::Canvas&, const Picture&, const Sources&);
+void drawNotice(art::Canvas&, const Picture&, const Sources&);
+void drawBoard(art::Canvas&, const Picture&, const Sources&);
+void drawDock(art::Canvas&, const Picture&, const Sources&);
 void drawFocusRing(art::Canvas&, const Picture&, const Sources&);
 
 }  // namespace ui

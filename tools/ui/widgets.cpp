@@ -40,7 +40,8 @@ DrawFn drawer(const std::string& kind) {
       {"planet", drawPlanet},     {"mapstrip", drawMapStrip},   {"battle", drawBattle},
       {"shop", drawShop},         {"loading", drawLoading},     {"home", drawHome},
       {"gametype", drawGameType}, {"mapbg", drawMapBg},         {"upgradebg", drawUpgradeBg},
-      {"help", drawHelp},         {"ending", drawEnding},       {"focusring", drawFocusRing},
+      {"help", drawHelp},         {"ending", drawEnding},       {"notice", drawNotice},
+      {"board", drawBoard},       {"dock", drawDock},           {"focusring", drawFocusRing},
   };
   for (const auto& e : table)
     if (kind == e.kind) return e.fn;

@@ -1,0 +1,120 @@
+#include "game/run_recording.h"
+
+#include <cstdio>
+
+#include "engine/director.h"
+#include "engine/harness/replay.h"
+#include "engine/scene.h"
+#include "engine/settings_store.h"
+#include "shell/desktop_host.h"
+#include "shell/scene_table.h"
+#include "shell/settings_keys.h"
+
+// The recorder of one battle, telling the run of each step.
+class RunRecording::Tape : public eng::Recorder {
+ public:
+  explicit Tape(RunRecording& owner) : owner_(owner) {}
+  void stepBegins(uint64_t step) override {
+    eng::Recorder::stepBegins(step);
+    owner_.stepBegins();
+  }
+  void stepEnds(uint64_t step) override {
+    eng::Recorder::stepEnds(step);
+    owner_.stepEnds();
+  }
+
+ private:
+  RunRecording& owner_;
+};
+
+RunRecording& RunRecording::shared() {
+  static RunRecording r;
+  return r;
+}
+
+void RunRecording::beforeBattle() {
+  stop();
+  DesktopRuns* runs = DesktopHost::shared()->runs();
+  armed_ = Settings::gameType.get() == Settings::kPlayFree && !(runs && runs->watching());
+  if (!armed_) return;
+  header_ = eng::ReplayHeader();
+  header_.program = "pelvaro";
+  header_.version = PELVARO_VERSION;
+  header_.start = SceneName::kGameScene;
+  header_.startArg = 1;
+  header_.random = eng::randomState();
+  settings_ = eng::SettingsStore::getInstance()->all();
+}
+
+void RunRecording::battleBuilt(eng::Scene* battle) {
+  if (!armed_ || !battle) return;
+  armed_ = false;
+  battle_ = eng::RefPtr<eng::Scene>(battle);
+  tape_ = std::make_unique<Tape>(*this);
+  tape_->beginInMemory(header_, settings_);
+  tape_->attach();
+  first_ = true;
+  keepPending_ = false;
+  entryId_ = 0;
+}
+
+void RunRecording::stop() {
+  tape_.reset();
+  battle_.reset();
+  keepPending_ = false;
+  entryId_ = 0;
+}
+
+void RunRecording::keep(const ScoreEntry& entry) {
+  if (!tape_) {
+    // A battle not recorded (built some other way): the score alone.
+    std::string error;
+    if (!ScoreBoard::shared().record(0, entry, "", &error) && !error.empty())
+      std::fprintf(stderr, "score board: cannot keep the run (%s)\n", error.c_str());
+    return;
+  }
+  keepPending_ = true;
+  pending_ = entry;
+}
+
+void RunRecording::purchaseTakenOver(int a, int b) {
+  if (tape_) tape_->purchaseTakenOver(a, b);
+}
+
+void RunRecording::stepBegins() {
+  eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+  auto* fade =
+      running && running->isTransition() ? static_cast<eng::TransitionFade*>(running) : nullptr;
+  const bool shown = running == battle_.get() || (fade && fade->getInScene() == battle_.get());
+  if (first_) {
+    first_ = false;
+    // The replay starts as the battle did: with the fade, if it came in one.
+    if (fade && fade->getInScene() == battle_.get() && fade->getElapsed() == 0) {
+      eng::ReplayHeader h = tape_->header();
+      h.fade = fade->getDuration();
+      tape_->setHeader(h);
+      // The finger that pressed play had come down before the run: so it has
+      // in the replay too, during the fade, where no scene hears it.
+      if (eng::Director::getInstance()->isPointing()) {
+        tape_->noteAtStart("touch down 0 0");
+        tape_->noteAtStart("touch up 0 0");
+      }
+    } else if (running != battle_.get()) {
+      stop();  // it did not come in at once: nothing a replay could start from
+      return;
+    }
+  }
+  if (!shown) stop();  // the battle is left; only what the board kept stays
+}
+
+void RunRecording::stepEnds() {
+  if (!keepPending_) return;
+  keepPending_ = false;
+  // Between two steps: the recording ends on a state a replay reaches too.
+  const std::string text = tape_->snapshot();
+  std::string error;
+  const long long id = ScoreBoard::shared().record(entryId_, pending_, text, &error);
+  if (id) entryId_ = id;
+  if (!id && !error.empty())
+    std::fprintf(stderr, "score board: cannot keep the run (%s)\n", error.c_str());
+}

@@ -1,0 +1,228 @@
+#include "shell/score_board.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/settings_store.h"
+#include "game_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The board on the disk and in memory keeps the same rules.
+class ScoreBoardTest : public gametest::GameTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    if (onDisk()) open();
+  }
+  bool onDisk() const { return GetParam(); }
+  void open() {
+    std::string warning;
+    ASSERT_TRUE(eng::SettingsStore::getInstance()->open((dir_ / "data/settings.sqlite3").string(),
+                                                        &warning))
+        << warning;
+  }
+  fs::path runs() const { return dir_ / "data/runs"; }
+  static ScoreEntry run(int score, int pilot = 1) {
+    ScoreEntry e;
+    e.score = score;
+    e.pilot = pilot;
+    e.level = 2;
+    e.date = "2024-03-0" + std::to_string(pilot);
+    return e;
+  }
+  ScoreBoard& board() { return ScoreBoard::shared(); }
+  std::vector<int> scores() {
+    std::vector<int> out;
+    for (const ScoreEntry& e : board().entries()) out.push_back(e.score);
+    return out;
+  }
+  std::string recordingOf(const ScoreEntry& e) {
+    std::string text, error;
+    EXPECT_TRUE(board().readRecording(e, text, &error)) << error;
+    return text;
+  }
+  size_t filesInRuns() const {
+    std::error_code ec;
+    size_t n = 0;
+    for (const auto& f : fs::directory_iterator(runs(), ec)) {
+      (void)f;
+      ++n;
+    }
+    return n;
+  }
+};
+
+TEST_P(ScoreBoardTest, KeepsTheTenBestAndTheirRecordingsOnly) {
+  // Twelve runs; of equal scores the earlier stays first.
+  const int played[] = {50, 90, 10, 90, 70, 30, 20, 60, 80, 40, 5, 100};
+  for (int i = 0; i < 12; ++i)
+    board().record(0, run(played[i], 1 + i % 3), "run " + std::to_string(i) + "\n");
+  EXPECT_EQ(scores(), (std::vector<int>{100, 90, 90, 80, 70, 60, 50, 40, 30, 20}));
+  const std::vector<ScoreEntry> now = board().entries();
+  // The first 90 was played second, the other fourth.
+  EXPECT_EQ(recordingOf(now[1]), "run 1\n");
+  EXPECT_EQ(recordingOf(now[2]), "run 3\n");
+  EXPECT_EQ(recordingOf(now[0]), "run 11\n");
+  EXPECT_EQ(now[0].pilot, 3);
+  EXPECT_EQ(now[0].date, "2024-03-03");
+  // The runs of 10 and 5 fell off or never entered: no file of theirs stays.
+  if (onDisk()) {
+    EXPECT_EQ(filesInRuns(), 10u);
+  }
+}
+
+TEST_P(ScoreBoardTest, AFullBoardTakesOnlyABetterScoreAndDropsTheLowest) {
+  for (int s = 1; s <= 10; ++s) board().record(0, run(s * 10), "r" + std::to_string(s));
+  struct Case {
+    int score;
+    bool enters;
+    int lowestAfter;
+  };
+  const Case cases[] = {{9, false, 10}, {10, false, 10}, {11, true, 11}, {500, true, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.score);
+    EXPECT_EQ(board().wouldEnter(c.score), c.enters);
+    const long long id = board().record(0, run(c.score), "new");
+    EXPECT_EQ(id != 0, c.enters);
+    EXPECT_EQ(board().entries().size(), 10u);
+    EXPECT_EQ(board().entries().back().score, c.lowestAfter);
+    if (onDisk()) {
+      EXPECT_EQ(filesInRuns(), 10u);
+    }
+  }
+  if (onDisk()) {
+    // The 10 went for the 11, the 11 for the 500; the 20 stays.
+    EXPECT_FALSE(fs::exists(runs() / "run-1.replay"));
+    EXPECT_FALSE(fs::exists(runs() / "run-11.replay"));
+    EXPECT_TRUE(fs::exists(runs() / "run-2.replay"));
+  }
+}
+
+// A run that goes on after a rebirth raises its own entry and recording.
+TEST_P(ScoreBoardTest, RaisingAnEntryKeepsOneRowAndItsFile) {
+  const long long id = board().record(0, run(40), "first part\n");
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(board().record(id, run(95), "first part\nand the rest\n"), id);
+  const std::vector<ScoreEntry> now = board().entries();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0].score, 95);
+  EXPECT_EQ(recordingOf(now[0]), "first part\nand the rest\n");
+  if (onDisk()) {
+    EXPECT_EQ(filesInRuns(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DiskAndMemory, ScoreBoardTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return i.param ? "OnDisk" : "InMemory";
+                         });
+
+class ScoreBoardFileTest : public gametest::GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    reopen();
+  }
+  void reopen() {
+    std::string warning;
+    ASSERT_TRUE(eng::SettingsStore::getInstance()->open((dir_ / "data/settings.sqlite3").string(),
+                                                        &warning))
+        << warning;
+  }
+  void exec(const std::string& sql) {
+    char* err = nullptr;
+    ASSERT_EQ(sqlite3_exec(eng::SettingsStore::getInstance()->database(), sql.c_str(), nullptr,
+                           nullptr, &err),
+              SQLITE_OK)
+        << (err ? err : "");
+    sqlite3_free(err);
+  }
+  fs::path runs() const { return dir_ / "data/runs"; }
+  static ScoreEntry run(int score) {
+    ScoreEntry e;
+    e.score = score;
+    e.date = "2024-01-01";
+    return e;
+  }
+};
+
+TEST_F(ScoreBoardFileTest, EntriesOutliveTheGame) {
+  ScoreBoard::shared().record(0, run(12), "a\n");
+  ScoreBoard::shared().record(0, run(34), "b\n");
+  eng::SettingsStore::getInstance()->close();
+  reopen();
+  const std::vector<ScoreEntry> now = ScoreBoard::shared().entries();
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0].score, 34);
+  EXPECT_EQ(now[0].recording, "run-2.replay");
+  EXPECT_EQ(ScoreBoard::shared().runsFolder(), runs().string());
+}
+
+// Rows the game never writes are left out, and their file names are never
+// followed: a row edited to name a file elsewhere neither reads nor deletes it.
+TEST_F(ScoreBoardFileTest, DamagedRowsAreLeftOutAndNameNoFileOutside) {
+  const fs::path victim = dir_ / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  ScoreBoard::shared().record(0, run(1), "x");  // makes the table
+  exec(
+      "INSERT INTO scoreBoard (score, pilot, level, date, recording) VALUES "
+      "(900, 1, 1, '2024-01-01', '../victim.txt'), (800, 7, 1, '2024-01-01', ''), "
+      "(700, 1, 1, 'yesterday', ''), (600, 1, 1, '2024-01-01', 'run-5.replay/../../x')");
+  EXPECT_EQ(ScoreBoard::shared().entries().size(), 1u);
+  ScoreEntry bad = run(900);
+  bad.recording = "../victim.txt";
+  std::string text, error;
+  EXPECT_FALSE(ScoreBoard::shared().readRecording(bad, text, &error));
+  // Ten more runs push everything else off: the damaged rows go, the file stays.
+  for (int s = 0; s < 10; ++s) ScoreBoard::shared().record(0, run(10 + s), "y");
+  ScoreBoard::shared().sweep();
+  EXPECT_TRUE(fs::exists(victim));
+  EXPECT_EQ(ScoreBoard::shared().entries().size(), 10u);
+}
+
+// What a game killed between a file and its row leaves behind goes; what
+// the player put in the folder stays.
+TEST_F(ScoreBoardFileTest, SweepRemovesOnlyRecordingsNoRowNames) {
+  ScoreBoard::shared().record(0, run(5), "kept\n");
+  std::ofstream(runs() / "run-99.replay") << "orphan";
+  std::ofstream(runs() / ".incoming.replay") << "half";
+  std::ofstream(runs() / "notes.txt") << "mine";
+  ScoreBoard::shared().sweep();
+  EXPECT_TRUE(fs::exists(runs() / "run-1.replay"));
+  EXPECT_FALSE(fs::exists(runs() / "run-99.replay"));
+  EXPECT_FALSE(fs::exists(runs() / ".incoming.replay"));
+  EXPECT_TRUE(fs::exists(runs() / "notes.txt"));
+}
+
+TEST_F(ScoreBoardFileTest, AMissingRecordingIsReportedNotFatal) {
+  ScoreBoard::shared().record(0, run(5), "gone soon\n");
+  fs::remove(runs() / "run-1.replay");
+  std::string text, error;
+  EXPECT_FALSE(ScoreBoard::shared().readRecording(ScoreBoard::shared().entries()[0], text, &error));
+  EXPECT_NE(error.find("run-1.replay"), std::string::npos) << error;
+}
+
+// The runs folder is the game's own: a link put there to somewhere else is
+// not written through, and the run is not kept.
+TEST_F(ScoreBoardFileTest, ALinkInPlaceOfTheFolderIsNotWrittenThrough) {
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directory_symlink(elsewhere, runs());
+  std::string error;
+  EXPECT_EQ(ScoreBoard::shared().record(0, run(5), "text"), 0);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_TRUE(ScoreBoard::shared().entries().empty());
+  // A run without a recording needs no folder.
+  EXPECT_NE(ScoreBoard::shared().record(0, run(6), "", &error), 0) << error;
+}
+
+}  // namespace
