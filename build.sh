@@ -59,14 +59,27 @@ case "$cmd" in
     cmake --build --preset dev -j "$(jobs)"
     # Formatting is part of the check: the formatter must not want to change a file.
     git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
-    ctest --preset dev -j "$(jobs)"
+    # The tsan and fuzz builds run beside the dev tests at idle priority, on the CPU the
+    # tests leave unused (a window test waits in real time, a settings test on the disk).
+    mkdir -p build
+    log=build/sanitizer-builds.log
+    (
+      chrt --idle -p 0 "$BASHPID" >/dev/null 2>&1 || renice -n 19 -p "$BASHPID" >/dev/null
+      cmake --preset tsan && cmake --build --preset tsan -j "$(jobs)" &&
+        cmake --preset fuzz && cmake --build --preset fuzz -j "$(jobs)"
+    ) >"$log" 2>&1 &
+    builds=$!
+    tests=0
+    ctest --preset dev -j "$(jobs)" || tests=$?
+    built=0
+    wait "$builds" || built=$?
+    echo "== the tsan and fuzz builds ($log)"
+    cat "$log"
+    [ "$tests" -eq 0 ] || exit "$tests"
+    [ "$built" -eq 0 ] || { echo "the tsan or fuzz build failed" >&2; exit "$built"; }
     # The tests that use threads, under ThreadSanitizer.
-    cmake --preset tsan
-    cmake --build --preset tsan -j "$(jobs)"
     ctest --preset tsan -j "$(jobs)"
     # Every fuzz target, briefly: a fixed number of runs from a fixed seed.
-    cmake --preset fuzz
-    cmake --build --preset fuzz -j "$(jobs)"
     ctest --preset fuzz -j "$(jobs)"
     ;;
   *)

@@ -13,8 +13,14 @@ execute_process(COMMAND nproc OUTPUT_VARIABLE nproc OUTPUT_STRIP_TRAILING_WHITES
 if(rc EQUAL 0 AND nproc MATCHES "^[0-9]+$")
   set(jobs ${nproc})
 endif()
+# One at a time: the test command's builds and the package test may ask together.
+find_program(FLOCK flock)
+set(lock)
+if(FLOCK)
+  set(lock ${FLOCK} ${FROM}/content.lock)
+endif()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
+  COMMAND ${lock} ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
     ${CMAKE_COMMAND} --build ${FROM} --target pelvaro_assets pelvaro_icons -j ${jobs}
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

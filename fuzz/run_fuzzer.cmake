@@ -4,6 +4,16 @@
 # every run does the same work. A crash leaves its input in WORK.
 cmake_minimum_required(VERSION 3.25)
 
+# The targets write and sync small files many times a run (the settings store syncs
+# every commit): their scratch folder goes in memory where the machine has a tmpfs, so
+# that the runs do not wait on the disk.
+if(NOT DEFINED ENV{TMPDIR} AND IS_DIRECTORY /dev/shm)
+  execute_process(COMMAND test -w /dev/shm RESULT_VARIABLE not_writable)
+  if(not_writable EQUAL 0)
+    set(ENV{TMPDIR} /dev/shm)
+  endif()
+endif()
+
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/new)
 # -close_fd_mask=2: the game's one-line warnings about bad input would drown
