@@ -343,11 +343,18 @@ TEST_F(CharacterSceneTest, UpgradesCostFiveHundredPerLevelPlusTwoThousand) {
 }
 
 TEST_F(CharacterSceneTest, TheTopLevelCannotBeUpgraded) {
-  Settings::squirrelLevel.set(7);
+  // A level stored past the top (a save from elsewhere) is the top level: its
+  // price is never reckoned from the stored number.
+  eng::SettingsStore::getInstance()->setIntegerForKey("SquirrelLevel", INT_MAX);
   Settings::lionLevel.set(7);
   Settings::lionLocked.set(false);
   Settings::userCoint.set(100000);
   auto* scene = run();
+  EXPECT_EQ(text(scene, "levelLabel"), "7");
+  EXPECT_EQ(
+      dynamic_cast<eng::Label*>(node(scene, "upgradeButton")->getChildByName("upgradePriceLabel"))
+          ->getString(),
+      "5500");
   frames(6);
   press(scene, "upgradeButton");  // hidden by the preview tick
   EXPECT_EQ(Settings::squirrelLevel.get(), 7);
