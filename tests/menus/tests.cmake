@@ -33,6 +33,11 @@ pelvaro_scenario(menus.keys_road
 pelvaro_scenario(menus.pad_road
   DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
   SCRIPTS pad_road.script EXPECTED pad_road.expected)
+# The desktop's pages with the pad alone: the quit dialog and the coin notice keep
+# the keys while they show and give them back; the board and a run watched from it.
+pelvaro_scenario(menus.pad_pages
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS pad_pages.script EXPECTED pad_pages.expected)
 
 # Free play hands map 1 through to the shop, whatever story map came before.
 pelvaro_scenario(menus.free_play_shop
