@@ -126,6 +126,15 @@ class StandaloneWatch : public eng::WindowReplay {
   explicit StandaloneWatch(std::unique_ptr<WatchSession> s) : session_(std::move(s)) {}
   eng::InputSource* source() override { return session_.get(); }
   int exitCode() const override { return session_->player() ? session_->player()->exitCode() : 0; }
+  std::string endLine() const override {
+    const eng::ReplayPlayer* p = session_->player();
+    if (!p || p->finalDigest().empty()) return "";
+    nlohmann::ordered_json j;
+    j["replay"] = "end";
+    j["frame"] = p->frame();
+    j["digest"] = p->finalDigest();
+    return j.dump();
+  }
 
  private:
   std::unique_ptr<WatchSession> session_;

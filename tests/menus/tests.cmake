@@ -69,6 +69,19 @@ if(PELVARO_XVFB_RUN AND PELVARO_XDOTOOL AND PELVARO_TIMEOUT)
   set_tests_properties(scenario.menus.window_road PROPERTIES LABELS scenario TIMEOUT 180)
 endif()
 
+# The score board in the real window: a run watched from it at 4x and back,
+# the quit dialog's quit, and --replay in the window ending at the headless
+# replay's digest. Real time, about 35 s.
+if(PELVARO_XVFB_RUN AND PELVARO_XDOTOOL AND PELVARO_TIMEOUT)
+  add_test(NAME scenario.menus.window_board
+    COMMAND ${PELVARO_TIMEOUT} 170 ${PELVARO_XVFB_RUN} -a -s "-screen 0 800x900x24"
+      ${CMAKE_COMMAND} -E env ${PELVARO_WINDOW_ENV}
+      ${CMAKE_CURRENT_LIST_DIR}/window_board.sh $<TARGET_FILE:pelvaro> ${PELVARO_ASSET_DIR}
+      ${CMAKE_CURRENT_BINARY_DIR}/scenarios/menus.window_board
+      ${CMAKE_CURRENT_LIST_DIR}/score_board.script)
+  set_tests_properties(scenario.menus.window_board PROPERTIES LABELS scenario TIMEOUT 180)
+endif()
+
 # A coin grant of the desktop host, through its worker thread, landing while no
 # scene takes it (during a fade): stored once. Real time, about 5 s.
 add_test(NAME scenario.menus.grant_coins
