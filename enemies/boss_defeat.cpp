@@ -10,10 +10,6 @@
 #include "shell/coins.h"
 #include "shell/settings_keys.h"
 
-namespace {
-constexpr int kLastMap = 10;
-}
-
 void GameScene::handlewhenBossDied() {
   // Stored at once, as one: the progress survives leaving before the panel
   // shows, and a kill never leaves the coins banked with the next map locked.
@@ -38,7 +34,7 @@ void GameScene::handlewhenBossDied() {
   victoryCoinLabel->setString(Coins::format(coinsCollected));
 
   auto outcome = [this] {
-    if (gameLevel == kLastMap) {
+    if (gameLevel == Settings::kMaps) {
       winGame();
       return;
     }
