@@ -22,10 +22,10 @@ class EGScene : public eng::Scene {
   // Plays through the one-argument form, so overrides apply, only while the
   // boolean setting `key` is on (default on).
   virtual void playSound(const std::string& file, const std::string& key);
-  // A completed purchase from the host; b is the coins bought. Here (a scene
-  // that has no use for it) the coins are added to the stored balance, so
-  // that the next scene shows them; the battle, character and shop scenes
-  // credit them their own way.
+  // A completed purchase from the host; b is the coins bought. Here the coins
+  // are added to the stored balance, so that the next scene shows them (the
+  // home scene and the shop take just that); the character scene shows the
+  // new balance too, and the battle adds them to its own running count.
   virtual void onSMSResultCallback(int a, int b);
 
   void addLayer(eng::Node* layer);
