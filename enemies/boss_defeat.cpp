@@ -15,7 +15,7 @@ void GameScene::handlewhenBossDied() {
   // shows, and a kill never leaves the coins banked with the next map locked.
   {
     Settings::Transaction win;
-    Settings::userCoint.set(Coins::parse(coinLabel->getString()));
+    bankVictoryCoins();
     Settings::gameLevel.set(gameLevel + 1);
     Settings::mapUnlocked(gameLevel + 1).set(true);
   }
@@ -31,9 +31,10 @@ void GameScene::handlewhenBossDied() {
                                           eng::MoveTo::create(1, eng::Vec2(240, y)),
                                           eng::MoveBy::create(4, eng::Vec2(0, 800 + h))));
 
-  victoryCoinLabel->setString(Coins::format(coinsCollected));
-
   auto outcome = [this] {
+    // The coins picked up while the pilot flew off, banked once here rather
+    // than a commit a coin in the tick; the panel shows the same count.
+    bankVictoryCoins();
     if (gameLevel == Settings::kMaps) {
       winGame();
       return;
@@ -49,7 +50,7 @@ void GameScene::handlewhenBossDied() {
   runAction(eng::Sequence::create(eng::DelayTime::create(5), eng::CallFunc::create(outcome)));
 }
 
-void GameScene::bankCoinAfterVictory() {
+void GameScene::bankVictoryCoins() {
   victoryCoinLabel->setString(Coins::format(coinsCollected));
   if (!leaving) Settings::userCoint.set(Coins::parse(coinLabel->getString()));
 }
