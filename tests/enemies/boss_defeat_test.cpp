@@ -36,9 +36,7 @@ class BossDefeatTest : public enemytest::BattleTest {
     shot->setPosition(100, 300);
     scene->addChild(shot, 0);
     scene->enemyBullets.push_back(shot);
-    const uint64_t before = eng::SettingsStore::getInstance()->commitCount();
-    scene->handlewhenBossDied();
-    commits = eng::SettingsStore::getInstance()->commitCount() - before;
+    commits = gametest::commitsBy([&] { scene->handlewhenBossDied(); });
   }
 
   // `n` coins where the pilot is, taken by one item step.
@@ -99,10 +97,8 @@ TEST_F(BossDefeatTest, CoinsPickedUpAfterTheBossDiesAreStoredAndCounted) {
   pickUp(14);
   EXPECT_EQ(scene->coinLabel->getString(), "214");
   EXPECT_EQ(Settings::userCoint.get(), 200) << "no commit a coin while the pilot flies off";
-  const uint64_t before = eng::SettingsStore::getInstance()->commitCount();
-  seconds(5);
+  EXPECT_EQ(gametest::commitsBy([&] { seconds(5); }), 1u);
   ASSERT_TRUE(scene->victoryPanel->isVisible());
-  EXPECT_EQ(eng::SettingsStore::getInstance()->commitCount() - before, 1u);
   EXPECT_EQ(Settings::userCoint.get(), 214);
   EXPECT_EQ(scene->victoryCoinLabel->getString(), "31");
   pickUp(1);
