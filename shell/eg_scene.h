@@ -43,8 +43,6 @@ class EGScene : public eng::Scene {
   static void postPurchaseResult(int a, int b);
   // Main loop only: hands the result over now.
   static void deliverPurchaseResult(int a, int b);
-  // Adds coins to the stored balance, held at the top of the range.
-  static void creditStoredCoins(int coins);
   // Hears of every result at the moment it is handed over, whether a scene
   // takes it or not (a recording of the run); null for none.
   static void setPurchaseWatcher(std::function<void(int, int)> watcher);
@@ -61,6 +59,9 @@ class EGScene : public eng::Scene {
   static nlohmann::ordered_json nodeField(const eng::Node* node);
 
  private:
+  // Adds coins to the stored balance, held at the top of the range.
+  static void creditStoredCoins(int coins);
+
   // Owned by the scene graph; only a handle.
   eng::Node* layer_ = nullptr;
 };
