@@ -16,6 +16,8 @@ PACKAGES=(
   default-jdk-headless xvfb xauth
   # The test command lists the tracked sources with git: for the formatting check and the package test.
   git
+  # pgrep finds the sanitizer builds' processes, to raise their priority once the dev tests end.
+  procps
   # Sends the mouse clicks of the window road test to the game's real window.
   xdotool
   # Xlib, to ask the X server whether a window manager runs (fullscreen without one).
@@ -44,6 +46,15 @@ install_packages() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
+# Every process below PID, children first-born first.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1" 2>/dev/null); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+
 cmd="${1:-}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -71,6 +82,11 @@ case "$cmd" in
     builds=$!
     tests=0
     ctest --preset dev -j "$(jobs)" || tests=$?
+    # The tests are done: what is left of the builds goes on at the usual priority (where
+    # we may raise it; elsewhere it runs idle, which on a quiet machine is as fast).
+    for p in $builds $(descendants "$builds"); do
+      chrt --other -p 0 "$p" >/dev/null 2>&1 || renice -n 0 -p "$p" >/dev/null 2>&1 || true
+    done
     built=0
     wait "$builds" || built=$?
     echo "== the tsan and fuzz builds ($log)"

@@ -126,6 +126,15 @@ class StandaloneWatch : public eng::WindowReplay {
   explicit StandaloneWatch(std::unique_ptr<WatchSession> s) : session_(std::move(s)) {}
   eng::InputSource* source() override { return session_.get(); }
   int exitCode() const override { return session_->player() ? session_->player()->exitCode() : 0; }
+  std::string endLine() const override {
+    const eng::ReplayPlayer* p = session_->player();
+    if (!p || p->finalDigest().empty()) return "";
+    nlohmann::ordered_json j;
+    j["replay"] = "end";
+    j["frame"] = p->frame();
+    j["digest"] = p->finalDigest();
+    return j.dump();
+  }
 
  private:
   std::unique_ptr<WatchSession> session_;
@@ -284,14 +293,29 @@ void WatchSession::touch(eng::TouchPhase phase, int, eng::Vec2 location) {
 
 void WatchSession::key(eng::KeyCode code, bool pressed) {
   if (pressed) return;
+  // The bar lies outside the scene, where the keys' focus ring does not go:
+  // the menu keys and the pad reach each of its buttons here instead.
+  const int faster = speed_ == 1 ? 2 : 4, slower = speed_ == 4 ? 2 : 1;
   switch (code) {
     case eng::KeyCode::KEY_BACK:
       back();
       break;
     case eng::KeyCode::KEY_SPACE:
+    case eng::KeyCode::KEY_ENTER:
     case eng::KeyCode::KEY_P:
     case eng::KeyCode::KEY_PAD_START:
+    case eng::KeyCode::KEY_PAD_A:
       togglePause();
+      break;
+    case eng::KeyCode::KEY_RIGHT_ARROW:
+    case eng::KeyCode::KEY_PAD_DPAD_RIGHT:
+    case eng::KeyCode::KEY_PAD_RIGHT_SHOULDER:
+      if (faster != speed_) setSpeed(faster);
+      break;
+    case eng::KeyCode::KEY_LEFT_ARROW:
+    case eng::KeyCode::KEY_PAD_DPAD_LEFT:
+    case eng::KeyCode::KEY_PAD_LEFT_SHOULDER:
+      if (slower != speed_) setSpeed(slower);
       break;
     case eng::KeyCode::KEY_1:
       setSpeed(1);

@@ -59,6 +59,8 @@ void ScoreBoardScene::initScene() {
       play->setName("watchButton" + std::to_string(row));
       play->setPosition(kWatchX, y);
       play->executeTouchFunction([this, row] { watch(row); });
+      // The keys start on the best run.
+      if (row == 1) play->setFocusFirst(true);
       line->addChild(play, 1);
     }
   }

@@ -121,6 +121,13 @@ struct FocusRing::Look {
 
 FocusRing::FocusRing() { setName("focusRing"); }
 
+FocusRing::~FocusRing() = default;
+
+void FocusRing::cleanup() {
+  behind_.reset();
+  eng::Node::cleanup();
+}
+
 FocusRing* FocusRing::find(const eng::Scene* scene) {
   if (!scene) return nullptr;
   for (eng::Node* child : scene->getChildren())
@@ -203,8 +210,12 @@ FocusRing::Look FocusRing::look() const {
   return out;
 }
 
+bool FocusRing::reachable(const ButtonSprite* b) const {
+  return b && b->isRunning() && b->getScene() == scene_ && shownWithAncestors(b);
+}
+
 bool FocusRing::eligible(const ButtonSprite* b, const Look& look) const {
-  if (!b || !b->isRunning() || b->getScene() != scene_ || !shownWithAncestors(b)) return false;
+  if (!reachable(b)) return false;
   for (const eng::Node* o : look.overlays)
     if (!isAncestor(o, b) && drawnAfter(o, b)) return false;
   const eng::Rect r = sceneRect(b);
@@ -225,11 +236,21 @@ std::vector<ButtonSprite*> FocusRing::candidates() const {
 }
 
 ButtonSprite* FocusRing::firstOf(const std::vector<ButtonSprite*>& candidates) const {
-  // The front-most button marked to come first; else the front-most: a
-  // dialog's buttons are drawn over the page that opened it.
+  // The front-most button marked to come first; else the first as a page
+  // reads, from the top and then from the left (a board's first row).
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
     if ((*it)->isFocusFirst()) return *it;
-  return candidates.empty() ? nullptr : candidates.back();
+  ButtonSprite* first = nullptr;
+  eng::Rect best;
+  for (ButtonSprite* c : candidates) {
+    const eng::Rect r = sceneRect(c);
+    if (!first || r.getMidY() > best.getMidY() ||
+        (r.getMidY() == best.getMidY() && r.getMidX() < best.getMidX())) {
+      first = c;
+      best = r;
+    }
+  }
+  return first;
 }
 
 ButtonSprite* FocusRing::nearest(const ButtonSprite* from, FocusMove move,
@@ -310,7 +331,16 @@ bool FocusRing::refresh() {
     now = nullptr;
   } else {
     const Look l = look();
-    if (now && !(now->isFocusable() && eligible(now, l))) now = nullptr;
+    if (now && !(now->isFocusable() && eligible(now, l))) {
+      // Covered by a dialog or a page: it comes back when that goes.
+      if (now->isFocusable() && reachable(now)) behind_ = eng::RefPtr<ButtonSprite>(now);
+      now = nullptr;
+    }
+    if (behind_ && !reachable(behind_.get())) behind_.reset();
+    if (!now && behind_ && eligible(behind_.get(), l)) {
+      now = behind_.get();
+      behind_.reset();
+    }
     if (!now) {
       std::vector<ButtonSprite*> list;
       for (ButtonSprite* b : buttons_)

@@ -4,7 +4,8 @@
 // their direction on screen, and Return, Space or the pad's A press it as a tap
 // does. Every scene with a ButtonSprite gets one ring (the first button to
 // enter the scene makes it), so a new page needs no code of its own; a scene
-// only marks the button that comes first, or a button that keys do not reach.
+// only marks the button that comes first (else the first as the page reads),
+// or a button that keys do not reach.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "engine/event.h"
 #include "engine/node.h"
+#include "engine/ref.h"
 #include "engine/types.h"
 
 namespace eng {
@@ -33,6 +35,7 @@ class FocusRing : public eng::Node {
   static FocusRing* of(eng::Scene* scene);
   static FocusRing* find(const eng::Scene* scene);
 
+  ~FocusRing() override;
   const char* className() const override { return "FocusRing"; }
 
   // What a key or the stick does here: true if the ring used it (the scene
@@ -49,6 +52,7 @@ class FocusRing : public eng::Node {
   bool check();
 
   void onEnter() override;
+  void cleanup() override;
   void draw(eng::Renderer& renderer, const eng::Affine& nodeToWorld, uint8_t opacity) override;
 
   // ButtonSprite's side: the buttons of the scene, as they enter and leave it.
@@ -64,6 +68,8 @@ class FocusRing : public eng::Node {
   // Pictures over the whole frame under `node`, whose own frame maps into the
   // scene's by `toScene`.
   void findBackdrops(const eng::Node* node, const eng::Affine& toScene, Look& out) const;
+  // In the scene and shown; eligible adds: not covered.
+  bool reachable(const ButtonSprite* button) const;
   bool eligible(const ButtonSprite* button, const Look& look) const;
   ButtonSprite* firstOf(const std::vector<ButtonSprite*>& candidates) const;
   ButtonSprite* nearest(const ButtonSprite* from, FocusMove move,
@@ -81,5 +87,7 @@ class FocusRing : public eng::Node {
   eng::Scene* scene_ = nullptr;         // the parent; only a handle
   std::vector<ButtonSprite*> buttons_;  // not retained: each leaves before it goes
   std::shared_ptr<eng::Texture> picture_;
+  // The focus a dialog or page covered, back when it is uncovered.
+  eng::RefPtr<ButtonSprite> behind_;
   bool stickAtRest_ = false;
 };

@@ -552,6 +552,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     if (args != 1) return usage("date YYYY-MM-DD");
     if (!host_.setDate) return fail(lineNo, "date: this game dates nothing");
     if (!host_.setDate(w[1])) return fail(lineNo, "date: " + shortText(w[1]) + " is no YYYY-MM-DD");
+    noteCommand(canonicalLine(w));
   } else if (cmd == "quit") {
     if (args != 0) return usage("quit");
     return Result::Quit;

@@ -240,6 +240,8 @@ std::string checkRecordedLine(const std::vector<std::string>& w) {
     return bad("pad down|up BUTTON, pad axis AXIS VALUE (a stick -1 to 1, a trigger 0 to 1)");
   }
   if (cmd == "purchase") return args == 2 && isInt(w[1]) && isInt(w[2]) ? "" : bad("purchase A B");
+  // The day the host puts on what it dates (the score board's runs).
+  if (cmd == "date") return args == 1 ? "" : bad("date YYYY-MM-DD");
   if (cmd == "background" || cmd == "foreground" || cmd == "end")
     return args == 0 ? "" : "usage: " + cmd;
   if (cmd == "digest") {

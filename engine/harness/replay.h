@@ -71,9 +71,9 @@ bool splitScriptLine(const std::string& line, std::vector<std::string>& words, s
 // from 0, let go, to 1.
 bool padAxisValueInRange(const std::string& axis, double value);
 
-// Whether a line, split into words, is one a recording writes: a setting or
-// the random seed, input (touch, key, pad), a purchase result, the background
-// and the foreground, frames, digests and the end. A replay is a file from
+// Whether a line, split into words, is one a recording writes: a setting, the
+// random seed or the host's date, input (touch, key, pad), a purchase result,
+// the background and the foreground, frames, digests and the end. A replay is a file from
 // elsewhere, so nothing else (no screenshot, no dump, no window) may be in it.
 // Empty when it is; otherwise what is wrong with it, in a few words.
 std::string checkRecordedLine(const std::vector<std::string>& words);

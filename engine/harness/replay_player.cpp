@@ -175,8 +175,8 @@ bool ReplayPlayer::play(const std::string& line) {
     return true;
   }
   // Only what a recording writes; a replay is no script.
-  static const char* const kRecorded[] = {"touch", "key",  "background", "foreground",
-                                          "set",   "seed", "digest",     "end"};
+  static const char* const kRecorded[] = {"touch", "key",  "background", "foreground", "set",
+                                          "seed",  "date", "digest",     "end"};
   bool known = false;
   for (const char* k : kRecorded) known = known || cmd == k;
   if (!known) {

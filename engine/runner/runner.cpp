@@ -593,6 +593,8 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
   int code = platform->run();
   if (watch) {
     if (code == 0) code = watch->exitCode();
+    // As the headless replay ends, so that a window's run can be checked too.
+    if (const std::string end = watch->endLine(); !end.empty()) std::printf("%s\n", end.c_str());
     Director::getInstance()->setInputSource(nullptr);
     watch.reset();
   }

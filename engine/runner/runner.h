@@ -28,6 +28,9 @@ class WindowReplay {
   // What the window runs with as its input source.
   virtual InputSource* source() = 0;
   virtual int exitCode() const = 0;
+  // The line the headless replay prints at its end, once it got there;
+  // empty if the player went back before.
+  virtual std::string endLine() const = 0;
 };
 
 // A flag of the game's own, listed in --help after the engine's.

@@ -12,6 +12,7 @@
 
 #include "draw_test_util.h"
 #include "engine/action.h"
+#include "engine/application.h"
 #include "engine/scheduler.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
@@ -301,3 +302,78 @@ TEST_F(DirectorTest, PicturesOnlyTheSceneThatWentShowedLeaveTheCache) {
   EXPECT_FALSE(cached("both.png"));
   EXPECT_TRUE(cached("fade.png"));
 }
+
+namespace {
+
+// While a replay plays in the window the player's own input goes to the watch
+// controls: only what the input source queues in its turn reaches the game.
+TEST_F(DirectorTest, ARedirectTakesTheInputFromOutsideAwayFromTheGame) {
+  struct Redirect : InputRedirect {
+    void touch(TouchPhase, int, Vec2 p) override { touches.push_back(p); }
+    void key(KeyCode code, bool) override { keys.push_back(code); }
+    void lifecycle(bool background) override { moments.push_back(background); }
+    std::vector<Vec2> touches;
+    std::vector<KeyCode> keys;
+    std::vector<bool> moments;
+  } redirect;
+  struct Source : InputSource {
+    void beforeStep() override {
+      Director::getInstance()->queueTouch(TouchPhase::Began, 0, Vec2(7, 7));
+      Director::getInstance()->queueTouch(TouchPhase::Ended, 0, Vec2(7, 7));
+    }
+  } source;
+  auto* scene = Scene::create();
+  std::vector<Vec2> heard;
+  auto* l = EventListenerTouchOneByOne::create();
+  l->onTouchBegan = [&](Touch* t, Event*) {
+    heard.push_back(t->getLocation());
+    return true;
+  };
+  director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, scene);
+  director()->runWithScene(scene);
+  director()->setInputRedirect(&redirect);
+  director()->setInputSource(&source);
+
+  director()->queueTouch(TouchPhase::Began, 0, Vec2(1, 2));
+  director()->queueKey(KeyCode::KEY_BACK, true);
+  Application::enterBackground();
+  director()->step();
+  EXPECT_EQ(heard, (std::vector<Vec2>{Vec2(7, 7)}));
+  EXPECT_EQ(redirect.touches, (std::vector<Vec2>{Vec2(1, 2)}));
+  EXPECT_EQ(redirect.keys, (std::vector<KeyCode>{KeyCode::KEY_BACK}));
+  EXPECT_EQ(redirect.moments, (std::vector<bool>{true}));
+  EXPECT_FALSE(director()->isKeyPressed(KeyCode::KEY_BACK));
+  director()->setInputSource(nullptr);
+  director()->setInputRedirect(nullptr);
+}
+
+// A paused replay: the game stands still, its steps are not counted, and work
+// posted from elsewhere still runs. end() is the window's close button.
+TEST_F(DirectorTest, HeldStepsRunOnlyPostedWorkAndEndIsCleared) {
+  auto* scene = Scene::create();
+  int ticks = 0;
+  scene->schedule([&](float) { ++ticks; }, 0, "tick");
+  director()->runWithScene(scene);
+  director()->step();
+  ASSERT_EQ(ticks, 1);
+  director()->setHeld(true);
+  int posted = 0;
+  director()->runOnMainThread([&] { ++posted; });
+  for (int i = 0; i < 5; ++i) director()->step();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(director()->getSteps(), 1u);
+  EXPECT_EQ(director()->getTotalFrames(), 1u);
+  director()->setHeld(false);
+  director()->step();
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(director()->getSteps(), 2u);
+
+  director()->end();
+  EXPECT_TRUE(director()->isEnding());
+  director()->reset();
+  EXPECT_FALSE(director()->isEnding());
+  EXPECT_FALSE(director()->isHeld());
+}
+
+}  // namespace

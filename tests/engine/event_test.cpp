@@ -300,4 +300,33 @@ TEST_F(EventTest, AnEndedTouchIsForgottenEvenByAListenerThatSatItOutPaused) {
   EXPECT_TRUE(log.empty());
 }
 
+// An open dialog keeps every touch and key: what lies beneath it stays as it
+// was, and the dialog's going gives the input back.
+TEST_F(EventTest, AModalNodeKeepsEveryEventForItselfUntilItGoes) {
+  Node* beneath = addNode(0);
+  Node* dialog = addNode(1);
+  Node* button = Node::create();
+  dialog->addChild(button);
+  logTouches(beneath, "beneath");
+  logTouches(button, "button");
+  auto* keys = EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](KeyCode, Event*) { log.push_back("beneath key"); };
+  events()->addEventListenerWithSceneGraphPriority(keys, beneath);
+
+  events()->setModalNode(dialog);
+  touch(TouchPhase::Began);
+  touch(TouchPhase::Ended);
+  director()->queueKey(KeyCode::KEY_BACK, false);
+  frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"button began", "button ended"}));
+
+  log.clear();
+  dialog->removeFromParent();  // its clean-up lifts the hold
+  EXPECT_EQ(events()->getModalNode(), nullptr);
+  touch(TouchPhase::Began);
+  director()->queueKey(KeyCode::KEY_BACK, false);
+  frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"beneath began", "beneath key"}));
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/harness/harness.h"
 #include "engine/harness/recorder.h"
 #include "engine/harness/replay.h"
+#include "engine/harness/replay_player.h"
 #include "engine/sdl/sdl_input.h"
 #include "engine/settings_store.h"
 #include "engine/window_place.h"
@@ -226,6 +227,52 @@ TEST(ReplayHeader, WritesWhatItReads) {
   ASSERT_TRUE(parseReplayHeader(h.line(), back, error)) << error;
   EXPECT_EQ(back.line(), h.line());
   EXPECT_EQ(back.startArg, -3);
+}
+
+// A run recorded from the middle of a session names the fade it began with
+// and the random generator's state; both come back as they went.
+TEST(ReplayHeader, CarriesTheFadeAndTheRandomState) {
+  ReplayHeader h;
+  h.program = "pelvaro";
+  h.version = "0.1.0";
+  h.start = "GameScene";
+  h.fade = 0.5;
+  h.random = "1234abcd330e";
+  EXPECT_EQ(h.line(), "replay 1 pelvaro 0.1.0 start GameScene:1 fade 0.5 random 1234abcd330e");
+  ReplayHeader back;
+  std::string error;
+  ASSERT_TRUE(parseReplayHeader(h.line(), back, error)) << error;
+  EXPECT_EQ(back.fade, 0.5);
+  EXPECT_EQ(back.random, "1234abcd330e");
+  EXPECT_TRUE(parseReplayHeader("replay 1 p 1 random 000000000000", back, error)) << error;
+
+  const char* const bad[] = {
+      "replay 1 p 1 start S:1 fade 0",
+      "replay 1 p 1 start S:1 fade -1",
+      "replay 1 p 1 start S:1 fade 11",
+      "replay 1 p 1 start S:1 fade nan",
+      "replay 1 p 1 fade 0.5",
+      "replay 1 p 1 random 1234",
+      "replay 1 p 1 random 1234ABCD330E",
+      "replay 1 p 1 random 1234abcd330e fade 1",
+      "replay 1 p 1 start S:1 random",
+      "replay 1 p 1 start S:1 fade 0.5 fade 0.5",
+  };
+  for (const char* line : bad) EXPECT_FALSE(parseReplayHeader(line, back, error)) << line;
+}
+
+TEST(RandomState, ReadingLeavesItAndSettingItComesBack) {
+  srand48(41);
+  lrand48();
+  const std::string state = randomState();
+  EXPECT_EQ(randomState(), state);  // a look changes nothing
+  const long a = lrand48(), b = lrand48();
+  ASSERT_TRUE(setRandomState(state));
+  EXPECT_EQ(lrand48(), a);
+  EXPECT_EQ(lrand48(), b);
+  for (const char* bad : {"", "12345", "1234abcd330g", "1234ABCD330E", "1234abcd330e0"})
+    EXPECT_FALSE(setRandomState(bad)) << bad;
+  EXPECT_NE(lrand48(), a);  // nothing was set by them
 }
 
 class DigestTest : public EngineTest {
@@ -555,6 +602,117 @@ TEST_F(EngineTest, AnInputSourceIsDeliveredInTheStepThatAskedIt) {
   frames(3);
   director()->startAnimation();
   EXPECT_EQ(director()->getSteps(), 5u);
+}
+
+// A scene of the kind the game's battle is: it draws random numbers every
+// frame, follows the finger and moves while a key is held.
+Scene* playground() {
+  auto* scene = Scene::create();
+  Node* spinner = Node::create();
+  spinner->setName("spinner");
+  Node* finger = Node::create();
+  finger->setName("finger");
+  Node* walker = Node::create();
+  walker->setName("walker");
+  scene->addChild(spinner);
+  scene->addChild(finger);
+  scene->addChild(walker);
+  scene->schedule(
+      [spinner, walker](float) {
+        spinner->setRotation(static_cast<float>(lrand48() % 360));
+        if (Director::getInstance()->isKeyPressed(KeyCode::KEY_A))
+          walker->setPositionX(walker->getPositionX() + 1);
+      },
+      0, "tick");
+  auto* l = EventListenerTouchOneByOne::create();
+  l->onTouchBegan = [finger](Touch* t, Event*) {
+    finger->setPosition(t->getLocation());
+    return true;
+  };
+  l->onTouchMoved = [finger](Touch* t, Event*) { finger->setPosition(t->getLocation()); };
+  Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, scene);
+  return scene;
+}
+
+// Recorded from the middle of a session (frames, random draws and a held key
+// before it), played from a fresh start by the replay player: the same end.
+// An edited digest stops it naming the part; a line no recording writes is
+// refused.
+TEST_F(RecorderTest, ARunRecordedMidSessionPlaysBackFromItsOwnStart) {
+  srand48(5);
+  frames(37);
+  for (int i = 0; i < 9; ++i) lrand48();
+  director()->queueKey(KeyCode::KEY_A, true);
+  frames(1);
+
+  ReplayHeader h = testHeader();
+  h.start = "Playground";
+  h.random = randomState();
+  SettingsStore::getInstance()->setIntegerForKey("coins", 7);
+  Recorder rec;
+  rec.beginInMemory(h, SettingsStore::getInstance()->all());
+  rec.attach();
+  director()->runWithScene(playground());
+  frames(40);
+  director()->queueTouch(TouchPhase::Began, 0, Vec2(100, 200));
+  frames(20);
+  director()->queueTouch(TouchPhase::Moved, 0, Vec2(120, 230));
+  director()->queueKey(KeyCode::KEY_A, false);
+  frames(70);
+  StateDigest last;
+  const std::string text = rec.snapshot(&last);
+  // The recording goes on after a look at it.
+  frames(3);
+  EXPECT_EQ(rec.frames(), 133u);
+
+  const ReplayScan scan = scanReplay(text.data(), text.size());
+  ASSERT_TRUE(scan.ok) << scan.error << "\n" << text;
+  EXPECT_EQ(scan.frames, 130u);
+  EXPECT_EQ(text.find("\ndigest 0 "), std::string::npos);  // its first moment has none
+  EXPECT_NE(text.find("\ndigest 60 "), std::string::npos);
+  EXPECT_NE(text.find("set int \"coins\" 7\nkey down A\n"), std::string::npos) << text;
+  bool written = false;
+  rec.finish(written);
+
+  struct Case {
+    const char* what;
+    std::string text;
+    ReplayPlayer::State state;
+    const char* message;
+  };
+  std::string edited = text;
+  edited.replace(edited.find("\ndigest 60 ") + 11, 16, "0123456789abcdef");
+  std::string foreign = text;
+  foreign.insert(foreign.find("\nframes"), "\nscreenshot /tmp/x.png");
+  const Case cases[] = {
+      {"whole", text, ReplayPlayer::State::Ended, ""},
+      {"an edited digest", edited, ReplayPlayer::State::Differs, "frame 60: "},
+      {"a line no recording writes", foreign, ReplayPlayer::State::Broken, "screenshot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    director()->reset();
+    SettingsStore::getInstance()->close();
+    HostHooks host;
+    ASSERT_TRUE(applyReplaySettings(c.text, host));
+    EXPECT_EQ(SettingsStore::getInstance()->getIntegerForKey("coins", 0), 7);
+    ASSERT_TRUE(setRandomState(h.random));
+    director()->runWithScene(playground());
+    ReplayPlayer player(c.text, host);
+    director()->setInputSource(&player);
+    for (int i = 0; i < 200 && !player.stopped(); ++i) director()->step();
+    director()->setInputSource(nullptr);
+    EXPECT_EQ(player.state(), c.state);
+    EXPECT_NE(player.message().find(c.message), std::string::npos) << player.message();
+    if (c.state == ReplayPlayer::State::Ended) {
+      EXPECT_EQ(player.frame(), 130u);
+      EXPECT_EQ(player.finalDigest(), last.hashHex());
+      EXPECT_EQ(player.exitCode(), 0);
+    }
+    // Stopped, it holds the last frame.
+    EXPECT_TRUE(director()->isHeld());
+    director()->setHeld(false);
+  }
 }
 
 }  // namespace

@@ -33,6 +33,11 @@ pelvaro_scenario(menus.keys_road
 pelvaro_scenario(menus.pad_road
   DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
   SCRIPTS pad_road.script EXPECTED pad_road.expected)
+# The desktop's pages with the pad alone: the quit dialog and the coin notice keep
+# the keys while they show and give them back; the board and a run watched from it.
+pelvaro_scenario(menus.pad_pages
+  DIR ${CMAKE_CURRENT_LIST_DIR} ASSETS ${PELVARO_ASSET_DIR}
+  SCRIPTS pad_pages.script EXPECTED pad_pages.expected)
 
 # Free play hands map 1 through to the shop, whatever story map came before.
 pelvaro_scenario(menus.free_play_shop
@@ -62,6 +67,19 @@ if(PELVARO_XVFB_RUN AND PELVARO_XDOTOOL AND PELVARO_TIMEOUT)
       ${CMAKE_CURRENT_LIST_DIR}/window_road.sh $<TARGET_FILE:pelvaro> ${PELVARO_ASSET_DIR}
       ${CMAKE_CURRENT_BINARY_DIR}/scenarios/menus.window_road)
   set_tests_properties(scenario.menus.window_road PROPERTIES LABELS scenario TIMEOUT 180)
+endif()
+
+# The score board in the real window: a run watched from it at 4x and back,
+# the quit dialog's quit, and --replay in the window ending at the headless
+# replay's digest. Real time, about 35 s.
+if(PELVARO_XVFB_RUN AND PELVARO_XDOTOOL AND PELVARO_TIMEOUT)
+  add_test(NAME scenario.menus.window_board
+    COMMAND ${PELVARO_TIMEOUT} 170 ${PELVARO_XVFB_RUN} -a -s "-screen 0 800x900x24"
+      ${CMAKE_COMMAND} -E env ${PELVARO_WINDOW_ENV}
+      ${CMAKE_CURRENT_LIST_DIR}/window_board.sh $<TARGET_FILE:pelvaro> ${PELVARO_ASSET_DIR}
+      ${CMAKE_CURRENT_BINARY_DIR}/scenarios/menus.window_board
+      ${CMAKE_CURRENT_LIST_DIR}/score_board.script)
+  set_tests_properties(scenario.menus.window_board PROPERTIES LABELS scenario TIMEOUT 180)
 endif()
 
 # A coin grant of the desktop host, through its worker thread, landing while no

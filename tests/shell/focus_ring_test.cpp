@@ -171,11 +171,14 @@ TEST_F(HomeLayout, ATouchHidesTheRingUntilAKeyBringsItBack) {
   EXPECT_EQ(pressed["play"], 1);
 }
 
-TEST_F(FocusTest, WithoutAMarkTheFrontMostComesFirst) {
-  button("a", {100, 100});
-  button("b", {300, 100}, nullptr)->setLocalZOrder(-1);
+// Without a mark the first button as a page reads comes first: the top one,
+// of two level with each other the left one.
+TEST_F(FocusTest, WithoutAMarkTheFirstAsAPageReadsComesFirst) {
+  button("low", {100, 100});
+  button("right", {300, 500});
+  button("left", {100, 500});
   start();
-  EXPECT_EQ(focus(), "a");
+  EXPECT_EQ(focus(), "left");
 }
 
 // Hidden buttons, buttons under a panel drawn over them or behind a picture
@@ -249,7 +252,7 @@ TEST_F(FocusTest, HiddenAndCoveredButtonsNeverTakeTheFocus) {
 
 // A dialog a host adds to a running page (a quit dialog, a notice), built of
 // plain buttons over a backdrop and marked nowhere: the keys go to it at once
-// and come back to the page's first button when it is taken away.
+// and come back to the button they were on when it is taken away.
 TEST_F(FocusTest, ADialogAddedLaterTakesTheKeysAndGivesThemBack) {
   button("play", {240, 130})->setFocusFirst(true);
   button("help", {425, 50});
@@ -268,18 +271,18 @@ TEST_F(FocusTest, ADialogAddedLaterTakesTheKeysAndGivesThemBack) {
   button("quit", {220, 60}, box);
   scene_->addChild(dialog, 10);
   frames(1);
-  EXPECT_EQ(focus(), "quit") << "the front-most of the dialog";
-  press(KeyCode::KEY_LEFT_ARROW);
   EXPECT_EQ(focus(), "stay");
   press(KeyCode::KEY_RIGHT_ARROW);
+  EXPECT_EQ(focus(), "quit");
   press(KeyCode::KEY_DOWN_ARROW);
+  press(KeyCode::KEY_RIGHT_ARROW);
   EXPECT_EQ(focus(), "quit") << "nothing behind the backdrop";
   press(KeyCode::KEY_ENTER);
   EXPECT_EQ(pressed["quit"], 1);
 
   dialog->removeFromParent();
   frames(1);
-  EXPECT_EQ(focus(), "play");
+  EXPECT_EQ(focus(), "help") << "the button the dialog covered has the keys again";
 }
 
 // In a battle in play no button takes the keys: they reach the scene, and the

@@ -65,7 +65,7 @@ TEST(TextTable, IsTheTemplateTranslatorsGet) {
   EXPECT_NE(pot.find("#, c-format\nmsgctxt \"count.bomb\"\nmsgid \"+%d BOMB\"\n"
                      "msgid_plural \"+%d BOMBS\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n"),
             std::string::npos);
-  EXPECT_NE(pot.find("#. button, 120 x 70\n#: assets/ui/pictures.txt:"), std::string::npos);
+  EXPECT_NE(pot.find("#. button, 120 x 70\n#: assets/ui/pictures.txt\n"), std::string::npos);
   // Every entry of the table is in it.
   size_t entries = 0;
   for (size_t at = pot.find("\nmsgctxt "); at != std::string::npos;
@@ -197,8 +197,8 @@ TEST(Generator, DrawsALanguagesPicturesOnlyWhereItsWordsDiffer) {
   fs::remove_all(dir);
 }
 
-// Words in the tables that no drawing says would never be translated: the build names them.
-TEST(Generator, NamesWordsItWouldLeaveInEnglish) {
+// Words in the tables that no drawing says would never be translated: the build refuses them.
+TEST(Generator, RefusesWordsItWouldLeaveInEnglish) {
   const struct {
     const char* file;
     const char* find;
@@ -230,8 +230,9 @@ TEST(Generator, NamesWordsItWouldLeaveInEnglish) {
     std::string out;
     char buf[4096];
     for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << out;
+    EXPECT_NE(pclose(p), 0) << out;
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir / "out/menu.png")) << "a refused build left its pictures";
     fs::remove_all(dir);
   }
 }

@@ -57,11 +57,11 @@ void centredLine(cairo_t* cr, const std::string& text, double cx, double cy, dou
   textAt(cr, text, cx - e.width / 2 - e.xBearing, baselineFor(cr, cy, size), t);
 }
 
-void note(const std::string& text, double scale, int lines) {
+}  // namespace
+
+void noteFit(const std::string& text, double scale, int lines) {
   if (g_notes && (scale < 0.999 || lines > 1)) g_notes->push_back({text, scale, lines});
 }
-
-}  // namespace
 
 void collectFitNotes(std::vector<FitNote>* notes) { g_notes = notes; }
 
@@ -105,17 +105,17 @@ void label(cairo_t* cr, const std::string& text, double cx, double cy, double si
     double half = (capHeight(cr, two) * 1.5 + outline) / 2;
     centredLine(cr, text.substr(0, split), cx, cy - half, two, st);
     centredLine(cr, text.substr(split + 1), cx, cy + half, two, st);
-    note(text, two / size, 2);
+    noteFit(text, two / size, 2);
     return;
   }
   centredLine(cr, text, cx, cy, one, st);
-  note(text, one / size, 1);
+  noteFit(text, one / size, 1);
 }
 
 void labelLeft(cairo_t* cr, const std::string& text, double x, double cy, double size, Rgba fill,
                Rgba fill2, double outline, double maxWidth) {
   double s = maxWidth > 0 ? fitTextSize(cr, text, Font::Bold, size, maxWidth - 2 * outline) : size;
-  if (maxWidth > 0) note(text, s / size, 1);
+  if (maxWidth > 0) noteFit(text, s / size, 1);
   TextExtent e = measureText(cr, text, Font::Bold, s);
   textAt(cr, text, x + outline - e.xBearing, baselineFor(cr, cy, s),
          textStyle(s, fill, fill2, outline));
@@ -124,7 +124,7 @@ void labelLeft(cairo_t* cr, const std::string& text, double x, double cy, double
 void labelRight(cairo_t* cr, const std::string& text, double x, double cy, double size, Rgba fill,
                 Rgba fill2, double outline, double maxWidth) {
   double s = maxWidth > 0 ? fitTextSize(cr, text, Font::Bold, size, maxWidth - 2 * outline) : size;
-  if (maxWidth > 0) note(text, s / size, 1);
+  if (maxWidth > 0) noteFit(text, s / size, 1);
   TextExtent e = measureText(cr, text, Font::Bold, s);
   textAt(cr, text, x - outline - e.width - e.xBearing, baselineFor(cr, cy, s),
          textStyle(s, fill, fill2, outline));

@@ -157,10 +157,9 @@ int main(int argc, char** argv) {
       // every language.
       for (const ui::Text& t : src.texts)
         if (t.context == p.name && !said.count({t.context, t.id}))
-          std::printf(
-              "pelvaro_ui_gen: %s:%d: %s: \"%s\" is not drawn through the text table "
-              "(Sources::say): it stays English in every language\n",
-              p.row.file.c_str(), p.row.line, p.name.c_str(), t.id.c_str());
+          p.row.fail(p.name + ": \"" + t.id +
+                     "\" is not drawn through the text table (Sources::say): it would stay "
+                     "English in every language");
       if (!said.empty()) words[p.name] = said;
     }
     if (only.empty()) {
@@ -168,8 +167,8 @@ int main(int argc, char** argv) {
       for (const auto& [name, said] : words) all.insert(said.begin(), said.end());
       for (const ui::Text& t : src.texts)
         if (!all.count({t.context, t.id}))
-          std::printf("pelvaro_ui_gen: assets/ui/%s: \"%s\" (%s) is drawn by no picture\n",
-                      t.where.c_str(), t.id.c_str(), t.context.c_str());
+          throw art::Error("assets/ui/" + t.where + ": \"" + t.id + "\" (" + t.context +
+                           ") is drawn by no picture");
     }
     if (!poDir.empty()) {
       // The locale folders are this tool's alone: what a language no longer draws goes.

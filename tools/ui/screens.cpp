@@ -1,5 +1,6 @@
 // Full-screen backgrounds and the two pictures that print a price list (buy box, shop).
 // Layout numbers from layout.txt are in the game's frame (y up); canvas y = height - y.
+#include <algorithm>
 #include <cmath>
 
 #include "ui.h"
@@ -277,17 +278,24 @@ void drawNotice(Canvas& c, const Picture& p, const Sources& s) {
   const double W = p.w, H = p.h;
   const double foot = p.num("foot", 0);
   panelBox(cr, s, 2.5, 2.5, W - 5, H - 5, 30);
-  title(cr, s, p.caption, W / 2, 44, 32, W - 60);
-  double y = 96;
+  title(cr, s, s.caption(p), W / 2, 44, 32, W - 60);
+  // The lines are one message: all at the size the longest of them fits.
+  std::vector<std::string> lines;
+  double size = 24;
   for (int i = 1; i <= 4; ++i) {
     const std::string key = "line" + std::to_string(i);
     if (!p.has(key)) continue;
-    if (y + 14 > H - foot) p.row.fail(p.name + ": " + key + " runs into the buttons' room");
-    const std::string& text = p.opt(key);
-    label(cr, text, W / 2, y, fitTextSize(cr, text, Font::Bold, 24, W - 56), kWhite,
-          s.col("text.cool"), 3);
+    lines.push_back(s.say(p, key));
+    size = std::min(size, fitTextSize(cr, lines.back(), Font::Bold, 24, W - 56));
+  }
+  double y = 96;
+  for (const std::string& text : lines) {
+    if (y + 14 > H - foot) p.row.fail(p.name + ": its lines run into the buttons' room");
+    label(cr, text, W / 2, y, size, kWhite, s.col("text.cool"), 3, W - 50);
     y += 36;
   }
+  for (const std::string& text : lines)
+    if (fitTextSize(cr, text, Font::Bold, 24, W - 56) == size) noteFit(text, size / 24, 1);
 }
 
 // The score board: the title, the columns' captions and ten row plates that
@@ -295,15 +303,15 @@ void drawNotice(Canvas& c, const Picture& p, const Sources& s) {
 void drawBoard(Canvas& c, const Picture& p, const Sources& s) {
   backdrop(c, 7373, "#080a26", "#161a4a", "#3a2a8a", "#1a6a9a", 220);
   cairo_t* cr = c.cr();
-  title(cr, s, p.caption, 240, 56, 50, 440);
+  title(cr, s, s.caption(p), 240, 56, 50, 440);
   const double first = 800 - s.lay("board.first"), step = s.lay("board.step");
   const double header = 800 - s.lay("board.header");
   const Rgba gold = s.col("text.gold"), gold2 = s.col("text.gold2");
-  label(cr, p.opt("rank"), s.lay("board.rank"), header, 20, gold, gold2, 2.5);
-  label(cr, p.opt("pilot"), s.lay("board.pilot"), header, 20, gold, gold2, 2.5, 70);
-  label(cr, p.opt("level"), s.lay("board.level"), header, 20, gold, gold2, 2.5, 40);
-  labelRight(cr, p.opt("score"), s.lay("board.score"), header, 20, gold, gold2, 2.5);
-  label(cr, p.opt("date"), s.lay("board.date"), header, 20, gold, gold2, 2.5, 120);
+  label(cr, s.say(p, "rank"), s.lay("board.rank"), header, 20, gold, gold2, 2.5);
+  label(cr, s.say(p, "pilot"), s.lay("board.pilot"), header, 20, gold, gold2, 2.5, 70);
+  label(cr, s.say(p, "level"), s.lay("board.level"), header, 20, gold, gold2, 2.5, 40);
+  labelRight(cr, s.say(p, "score"), s.lay("board.score"), header, 20, gold, gold2, 2.5, 96);
+  label(cr, s.say(p, "date"), s.lay("board.date"), header, 20, gold, gold2, 2.5, 120);
   const double rowH = step - 6;
   for (int i = 0; i < 10; ++i) {
     const double mid = first + i * step;

@@ -111,7 +111,9 @@ std::string potTemplate(const Sources& s) {
   for (const Text& t : s.texts) {
     o << "\n";
     if (!t.note.empty()) o << "#. " << t.note << "\n";
-    o << "#: assets/ui/" << t.where << "\n";
+    // The file without the line: the context names the row, and the translations need not
+    // change each time a row above moves.
+    o << "#: assets/ui/" << t.where.substr(0, t.where.find(':')) << "\n";
     if (t.id.find("%d") != std::string::npos) o << "#, c-format\n";
     o << "msgctxt " << art::poQuote(t.context) << "\n";
     o << "msgid " << art::poQuote(t.id) << "\n";
@@ -184,6 +186,15 @@ std::vector<Text> tableTexts(const Sources& s) {
     for (const auto& [key, value] : p.opts) {
       if (isWordless(key) || !hasLetters(value)) continue;
       std::string which = key == "sub" ? "the smaller line under the caption" : key;
+      // A message told over lines: the translator sees it whole and may split it anew.
+      if (key.size() == 5 && key.compare(0, 4, "line") == 0) {
+        std::vector<std::string> lines;
+        for (char n = '1'; n <= '9'; ++n)
+          if (p.has(std::string("line") + n)) lines.push_back(p.opt(std::string("line") + n));
+        std::string whole;
+        for (const std::string& l : lines) whole += (whole.empty() ? "" : " / ") + l;
+        which = "line " + key.substr(4) + " of " + std::to_string(lines.size()) + ": " + whole;
+      }
       Text t{p.name, value, "", room + ", " + which, ""};
       // The same words twice in one picture are one text.
       if (std::none_of(out.begin(), out.end(),

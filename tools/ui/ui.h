@@ -125,6 +125,8 @@ struct FitNote {
   int lines;
 };
 void collectFitNotes(std::vector<FitNote>* notes);
+// Tells the list of a fit made by hand (lines set at one size).
+void noteFit(const std::string& text, double scale, int lines);
 
 // A glossy rounded body with a darker lip under it and the dark outline.
 void pill(cairo_t* cr, double x, double y, double w, double h, double r, const Style& st,
