@@ -420,6 +420,44 @@ TEST_F(HarnessTest, QuitEndsTheRun) {
   EXPECT_EQ(err_, "");
 }
 
+// A quit from outside (the window's close button, SIGINT, SIGTERM: the port's
+// pump says so) stops the script before the next frame, in the middle of a
+// long "frames" too, says so in one line, and is no error; a replay stopped
+// that way is not a broken one.
+TEST_F(HarnessTest, AQuitFromOutsideEndsTheScriptAfterThatFrame) {
+  struct Case {
+    const char* what;
+    bool replay;
+    const char* script;
+    int pumpsBeforeQuit;
+    long long frames;  // stepped in all: one a pump that let it go on
+  } cases[] = {
+      {"in a long frames", false, "frames 100\nframes 5000000\nsettings\n", 150, 150},
+      {"before the first frame", false, "frames 5000000\nbogus\n", 0, 0},
+      {"in a replay", true, "frames 20\nframes 5000000\nend\n", 30, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Director::getInstance()->reset();
+    eng::Director::getInstance()->runWithScene(eng::TestCardScene::create());
+    int pumps = 0;
+    eng::HarnessPort port;
+    port.pumpEvents = [&pumps, &c] { return pumps++ < c.pumpsBeforeQuit; };
+    std::istringstream in(c.script);
+    std::ostringstream out, err;
+    const long long before = eng::Director::getInstance()->getTotalFrames();
+    {
+      eng::Harness h(hooks_.host, out, err, port);
+      h.setReplay(c.replay);
+      EXPECT_EQ(h.run(in), 0) << err.str();
+    }
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(eng::Director::getInstance()->getTotalFrames() - before, c.frames);
+    // One line and nothing after it: when it came is not the script's business.
+    EXPECT_EQ(out.str(), "{\"quit\":\"asked to quit\"}\n");
+  }
+}
+
 // --- the runner's flags, in process ---
 
 namespace {
