@@ -1,5 +1,7 @@
 #include "shell/desktop_pages.h"
 
+#include <algorithm>
+
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/event.h"
@@ -130,7 +132,9 @@ DesktopPage* DesktopPage::openMoreGames(bool opened, const std::string& address)
     // The address as it stands, to type in: no picture can know it.
     auto* label = eng::Label::createWithBMFont("font_level.fnt", address);
     label->setName("address");
-    label->setScale(0.42f);
+    // Inside the panel's border, however long the address.
+    const float fit = (p.width - 80) / std::max(1.0f, label->getContentSize().width);
+    label->setScale(std::min(0.42f, fit));
     label->setPosition(p.width / 2, 128);
     page->panel_->addChild(label, 1);
   }

@@ -236,6 +236,9 @@ TEST_F(HandlerTest, WithoutAHandlerThePageShowsTheAddress) {
       // A relative entry would mean whatever folder the game was started in.
       {"relative entries only", ".:bin"},
   };
+  // The game's own font, so that the address is seen to be drawn whole.
+  for (const char* f : {"font_level.fnt", "font_level_0.png"})
+    fs::copy_file(fs::path(PELVARO_ASSET_DIR) / f, dir_ / f);
   // From the folder that holds bin/xdg-open, so that ".:bin" would find it.
   const fs::path before = fs::current_path();
   fs::current_path(dir_);
@@ -253,6 +256,8 @@ TEST_F(HandlerTest, WithoutAHandlerThePageShowsTheAddress) {
         page->getChildByName("moreGamesPanel")->getChildByName("address"));
     ASSERT_NE(address, nullptr);
     EXPECT_EQ(address->getString(), DesktopHost::homePage());
+    // One glyph a character: a letter the font lacks would be left out.
+    EXPECT_EQ(address->glyphQuadCount(), std::string(DesktopHost::homePage()).size());
     page->close();
   }
   fs::current_path(before);
