@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/harness/digest.h"
+#include "engine/harness/replay.h"
 #include "engine/parse.h"
 #include "engine/sdl/sdl_input.h"
 
@@ -148,7 +149,7 @@ bool ReplayPlayer::play(const std::string& line) {
       return true;
     }
     if (w.size() == 4 && w[1] == "axis" && padAxis(w[2]) != PadAxis::COUNT &&
-        parseNumber(w[3], v) && v >= -1 && v <= 1) {
+        parseNumber(w[3], v) && padAxisValueInRange(w[2], v)) {
       const PadAxis axis = padAxis(w[2]);
       // Written as SDL has a stick's y, growing downwards.
       const bool y = axis == PadAxis::LEFT_Y || axis == PadAxis::RIGHT_Y;

@@ -685,10 +685,14 @@ TEST_F(RecorderTest, ARunRecordedMidSessionPlaysBackFromItsOwnStart) {
   edited.replace(edited.find("\ndigest 60 ") + 11, 16, "0123456789abcdef");
   std::string foreign = text;
   foreign.insert(foreign.find("\nframes"), "\nscreenshot /tmp/x.png");
+  // A trigger runs from 0, let go; a stick's range is no trigger's.
+  std::string trigger = text;
+  trigger.insert(trigger.find("\nframes"), "\npad axis lefttrigger -0.5");
   const Case cases[] = {
       {"whole", text, ReplayPlayer::State::Ended, ""},
       {"an edited digest", edited, ReplayPlayer::State::Differs, "frame 60: "},
       {"a line no recording writes", foreign, ReplayPlayer::State::Broken, "screenshot"},
+      {"a trigger below let go", trigger, ReplayPlayer::State::Broken, "bad pad line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
