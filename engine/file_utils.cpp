@@ -125,9 +125,11 @@ bool FileUtils::readFile(const std::string& fullPath, std::string& out, size_t m
   return false;
 }
 
-bool FileUtils::writeFile(const std::string& fullPath, const std::string& bytes, std::string* why) {
-  const int fd =
-      ::open(fullPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+bool FileUtils::writeFile(const std::string& fullPath, const std::string& bytes, std::string* why,
+                          const WriteOptions& how) {
+  const int flags =
+      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | (how.ownOnly ? O_NOFOLLOW : 0);
+  const int fd = ::open(fullPath.c_str(), flags, how.ownOnly ? 0600 : 0644);
   if (fd < 0) {
     if (why) *why = std::strerror(errno);
     return false;

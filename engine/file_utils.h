@@ -9,6 +9,17 @@
 
 namespace eng {
 
+// How FileUtils::writeFile leaves a file.
+struct WriteOptions {
+  // On the disk before the write returns: a file that is named or recorded
+  // somewhere afterwards is whole after a crash.
+  bool durable = false;
+  // The owner's alone (0600), and a link found at the path is refused, never
+  // written through: for the game's own folders, where a file from elsewhere
+  // may have put one.
+  bool ownOnly = false;
+};
+
 class FileUtils {
  public:
   static FileUtils* getInstance();
@@ -44,10 +55,10 @@ class FileUtils {
 
   // Writes `bytes` to the file at `fullPath`, created or emptied first; false
   // with `why` set (the system's reason) when any part of it fails: opening,
-  // a write (a full disk), closing. A regular file that could not be written
-  // whole is removed rather than left cut short.
+  // a write (a full disk), syncing, closing. A regular file that could not be
+  // written whole is removed rather than left cut short.
   static bool writeFile(const std::string& fullPath, const std::string& bytes,
-                        std::string* why = nullptr);
+                        std::string* why = nullptr, const WriteOptions& how = WriteOptions());
 
   // True for a non-empty relative name none of whose parts is "..".
   static bool isSafeRelativeName(const std::string& name);

@@ -1,6 +1,5 @@
 #include "shell/score_board.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,10 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 
+#include "engine/file_utils.h"
 #include "engine/settings_store.h"
 
 namespace fs = std::filesystem;
@@ -131,28 +130,6 @@ std::string runsFolderMade(const std::string& folder, std::string* error) {
   return folder;
 }
 
-// Writes `text` to `path` whole and on the disk before it is named anywhere.
-bool writeWhole(const std::string& path, const std::string& text, std::string* error) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    if (error) *error = "cannot write " + path + " (" + std::strerror(errno) + ")";
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    if (n > 0) done += static_cast<size_t>(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (!ok && error) *error = "cannot write " + path + " (" + std::strerror(errno) + ")";
-  if (close(fd) != 0) ok = false;
-  if (!ok) unlink(path.c_str());
-  return ok;
-}
-
 }  // namespace
 
 ScoreBoard& ScoreBoard::shared() {
@@ -226,7 +203,14 @@ long long ScoreBoard::record(long long id, const ScoreEntry& entry, const std::s
   const std::string folder = recording.empty() ? "" : runsFolderMade(runsFolder(), error);
   if (!recording.empty() && folder.empty()) return 0;
   const std::string incoming = folder + "/" + kIncoming;
-  if (!recording.empty() && !writeWhole(incoming, recording, error)) return 0;
+  // Whole and on the disk before any row names it.
+  eng::WriteOptions durable;
+  durable.durable = durable.ownOnly = true;
+  std::string why;
+  if (!recording.empty() && !eng::FileUtils::writeFile(incoming, recording, &why, durable)) {
+    if (error) *error = "cannot write " + incoming + " (" + why + ")";
+    return 0;
+  }
 
   // The row and the rows it pushes off commit together; the file takes its
   // name inside the same transaction, so a kill leaves at worst a file no row
@@ -322,11 +306,9 @@ bool ScoreBoard::readRecording(const ScoreEntry& entry, std::string& out,
   if (!fs::is_regular_file(fs::symlink_status(path, ec))) return fail(path + " is gone");
   const std::uintmax_t size = fs::file_size(path, ec);
   if (ec || size > kMaxRecordingBytes) return fail(path + " is too large for a recording");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read " + path);
-  out.assign(static_cast<size_t>(size), '\0');
-  in.read(out.data(), static_cast<std::streamsize>(size));
-  if (static_cast<std::uintmax_t>(in.gcount()) != size) return fail("cannot read " + path);
+  std::string why;
+  if (!eng::FileUtils::readFile(path, out, kMaxRecordingBytes, &why))
+    return fail("cannot read " + path + " (" + why + ")");
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -211,18 +212,45 @@ TEST_F(ScoreBoardFileTest, AMissingRecordingIsReportedNotFatal) {
   EXPECT_NE(error.find("run-1.replay"), std::string::npos) << error;
 }
 
-// The runs folder is the game's own: a link put there to somewhere else is
-// not written through, and the run is not kept.
-TEST_F(ScoreBoardFileTest, ALinkInPlaceOfTheFolderIsNotWrittenThrough) {
+// The runs folder is the game's own: a link put there to somewhere else, in
+// place of the folder or of the file a recording is first written to, is not
+// written through, and the run is not kept. A recording kept is the owner's.
+TEST_F(ScoreBoardFileTest, ALinkInTheRunsFolderIsNotWrittenThrough) {
   const fs::path elsewhere = dir_ / "elsewhere";
-  fs::create_directories(elsewhere);
-  fs::create_directory_symlink(elsewhere, runs());
-  std::string error;
-  EXPECT_EQ(ScoreBoard::shared().record(0, run(5), "text"), 0);
-  EXPECT_TRUE(fs::is_empty(elsewhere));
-  EXPECT_TRUE(ScoreBoard::shared().entries().empty());
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"the folder", [&] { fs::create_directory_symlink(elsewhere, runs()); }},
+      {"the incoming file",
+       [&] {
+         fs::create_directories(runs());
+         fs::create_symlink(elsewhere / "victim", runs() / ".incoming.replay");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(runs());
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    c.plant();
+    std::string error;
+    EXPECT_EQ(ScoreBoard::shared().record(0, run(5), "text", &error), 0);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_TRUE(ScoreBoard::shared().entries().empty());
+  }
   // A run without a recording needs no folder.
+  std::string error;
   EXPECT_NE(ScoreBoard::shared().record(0, run(6), "", &error), 0) << error;
+
+  fs::remove_all(runs());
+  const long long id = ScoreBoard::shared().record(0, run(7), "mine");
+  ASSERT_NE(id, 0);
+  const ScoreEntry kept = ScoreBoard::shared().entries().front();
+  EXPECT_EQ(fs::status(runs() / kept.recording).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace
