@@ -21,6 +21,14 @@ const std::string kUnseeded = eng::randomState();
 std::unique_ptr<WatchSession> g_fromBoard;
 WatchSession* g_current = nullptr;
 
+// Silence, and nothing left of the game that ran: a watch starts and ends so.
+void clearStage() {
+  auto* audio = eng::AudioEngine::getInstance();
+  audio->stopAllEffects();
+  audio->stopBackgroundMusic();
+  eng::Director::getInstance()->reset();
+}
+
 std::string clock(unsigned long long frames) {
   const unsigned long long s = frames / 60;
   char buf[32];
@@ -190,13 +198,9 @@ void WatchSession::begin() {
   eng::Director* d = eng::Director::getInstance();
   RunRecording::shared().stop();
   randomBefore_ = eng::randomState();
-  auto* audio = eng::AudioEngine::getInstance();
-  audio->stopAllEffects();
-  audio->stopBackgroundMusic();
-
   // The game as it was goes; the recording's comes up in its place, on a
   // store of its own.
-  d->reset();
+  clearStage();
   d->setInputSource(this);
   standIn_ = std::make_unique<eng::SettingsStore>();
   eng::SettingsStore::setInstance(standIn_.get());
@@ -219,15 +223,13 @@ void WatchSession::begin() {
 
 void WatchSession::leave() {
   eng::Director* d = eng::Director::getInstance();
-  auto* audio = eng::AudioEngine::getInstance();
-  audio->stopAllEffects();
-  audio->stopBackgroundMusic();
-  d->reset();
+  clearStage();
   eng::SettingsStore::setInstance(nullptr);
   eng::setRandomState(randomBefore_);
   d->setInputSource(before_);
   // Back on the board, under the title music as the home scene plays it.
-  if (Settings::soundPermiss.get()) audio->playBackgroundMusic("bg0.mp3", true);
+  if (Settings::soundPermiss.get())
+    eng::AudioEngine::getInstance()->playBackgroundMusic("bg0.mp3", true);
   d->runWithScene(SceneTable::build(SceneName::kScoreBoardScene));
   // Not from inside its own turn.
   d->runOnMainThread([] { g_fromBoard.reset(); });

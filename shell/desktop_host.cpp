@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,14 +24,6 @@ namespace {
 
 bool same(const HostMethod& method, const HostMethod& wrapper) {
   return std::strcmp(method.wrapper, wrapper.wrapper) == 0;
-}
-
-bool isDate(const std::string& d) {
-  if (d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (!std::isdigit(static_cast<unsigned char>(d[i]))) return false;
-  const int month = std::atoi(d.substr(5, 2).c_str()), day = std::atoi(d.substr(8, 2).c_str());
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
 }  // namespace
@@ -162,7 +153,7 @@ bool DesktopHost::openAddress(const std::string& url) {
 }
 
 bool DesktopHost::setDate(const std::string& date) {
-  if (!isDate(date)) return false;
+  if (!isBoardDate(date)) return false;
   fixedDate_ = date;
   return true;
 }

@@ -93,6 +93,11 @@ ButtonSprite* DesktopPage::addButton(const std::string& picture, const std::stri
   return b;
 }
 
+void DesktopPage::addOkButton() {
+  addButton("noticeOk.png", "okButton", panel_->getContentSize().width / 2, 62)
+      ->executeTouchFunction([this] { close(); });
+}
+
 void DesktopPage::close() {
   if (g_current == this) g_current = nullptr;
   auto* events = eng::Director::getInstance()->getEventDispatcher();
@@ -119,8 +124,7 @@ DesktopPage* DesktopPage::openQuitDialog() {
 DesktopPage* DesktopPage::openTopUpNotice() {
   DesktopPage* page = open("topUpNotice", "topUpPanel.png");
   if (!page) return nullptr;
-  page->addButton("noticeOk.png", "okButton", page->panel_->getContentSize().width / 2, 62)
-      ->executeTouchFunction([page] { page->close(); });
+  page->addOkButton();
   return page;
 }
 
@@ -138,16 +142,13 @@ DesktopPage* DesktopPage::openMoreGames(bool opened, const std::string& address)
     label->setPosition(p.width / 2, 128);
     page->panel_->addChild(label, 1);
   }
-  page->addButton("noticeOk.png", "okButton", p.width / 2, 62)->executeTouchFunction([page] {
-    page->close();
-  });
+  page->addOkButton();
   return page;
 }
 
 DesktopPage* DesktopPage::openNote(const std::string& picture) {
   DesktopPage* page = open("note", picture);
   if (!page) return nullptr;
-  page->addButton("noticeOk.png", "okButton", page->panel_->getContentSize().width / 2, 62)
-      ->executeTouchFunction([page] { page->close(); });
+  page->addOkButton();
   return page;
 }

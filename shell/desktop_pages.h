@@ -43,6 +43,8 @@ class DesktopPage : public TPSprite {
   // over it; null when no scene runs. A page already open gives way.
   static DesktopPage* open(const std::string& name, const std::string& panelPicture);
   ButtonSprite* addButton(const std::string& picture, const std::string& name, float x, float y);
+  // The OK button across the bottom that closes the page.
+  void addOkButton();
 
   TPSprite* panel_ = nullptr;
 };

@@ -68,16 +68,9 @@ bool isRecordingName(const std::string& name) {
   return true;
 }
 
-bool isDate(const std::string& d) {
-  if (d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (!std::isdigit(static_cast<unsigned char>(d[i]))) return false;
-  return true;
-}
-
 bool validEntry(const ScoreEntry& e) {
   return e.score >= 0 && e.pilot >= 1 && e.pilot <= 3 && e.level >= 1 && e.level <= 99 &&
-         isDate(e.date) && (e.recording.empty() || isRecordingName(e.recording));
+         isBoardDate(e.date) && (e.recording.empty() || isRecordingName(e.recording));
 }
 
 bool better(const ScoreEntry& a, const ScoreEntry& b) {
@@ -131,6 +124,14 @@ std::string runsFolderMade(const std::string& folder, std::string* error) {
 }
 
 }  // namespace
+
+bool isBoardDate(const std::string& d) {
+  if (d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!std::isdigit(static_cast<unsigned char>(d[i]))) return false;
+  const int month = std::stoi(d.substr(5, 2)), day = std::stoi(d.substr(8, 2));
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
 
 ScoreBoard& ScoreBoard::shared() {
   static ScoreBoard board;

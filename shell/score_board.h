@@ -17,6 +17,9 @@ struct ScoreEntry {
   std::string recording;  // the file's name in the runs folder, or empty
 };
 
+// A day as the board keeps it: YYYY-MM-DD, with a month and a day that can be.
+bool isBoardDate(const std::string& date);
+
 class ScoreBoard {
  public:
   static constexpr int kSize = 10;
