@@ -9,7 +9,6 @@
 #include <deque>
 #include <functional>
 #include <istream>
-#include <limits>
 #include <mutex>
 #include <ostream>
 #include <streambuf>
@@ -38,20 +37,6 @@ namespace eng {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// A bad line may be a megabyte of junk: messages quote only its start.
-std::string shortText(const std::string& s) {
-  constexpr size_t kQuoted = 40;
-  return s.size() <= kQuoted ? s : s.substr(0, kQuoted) + "...";
-}
-
-// The whole word as a coordinate a float can hold.
-bool parseCoordinate(const std::string& s, float& out) {
-  double v = 0;
-  if (!parseNumber(s, v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
-  out = static_cast<float>(v);
-  return true;
-}
 
 // One line without its '\n'; false at the end of the input. A line longer
 // than `cap` sets tooLong and is not read further.
@@ -418,7 +403,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     advance(std::llround(frames));
   } else if (cmd == "touch") {
     float x = 0, y = 0;
-    if (args != 3 || !parseCoordinate(w[2], x) || !parseCoordinate(w[3], y))
+    if (args != 3 || !parseFloat(w[2], x) || !parseFloat(w[3], y))
       return usage("touch down|move|up X Y (finite numbers)");
     TouchPhase phase;
     if (w[1] == "down")
@@ -432,7 +417,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     d->queueTouch(phase, 0, Vec2(x, y));
   } else if (cmd == "tap") {
     float x = 0, y = 0;
-    if (args != 2 || !parseCoordinate(w[1], x) || !parseCoordinate(w[2], y))
+    if (args != 2 || !parseFloat(w[1], x) || !parseFloat(w[2], y))
       return usage("tap X Y (finite numbers)");
     tap(x, y);
   } else if (cmd == "press") {
