@@ -212,8 +212,12 @@ void Director::deliverInput() {
   std::vector<int> groupIds;
   TouchPhase groupPhase = TouchPhase::Began;
   auto flush = [&]() {
-    for (const Touch* t : group) tellTouch(groupPhase, t->getLocation(), ignored);
+    std::vector<Vec2> told;
+    if (isVerbose())
+      for (const Touch* t : group) told.push_back(t->getLocation());
     if (!group.empty() && deliver) events_->dispatchTouches(groupPhase, group);
+    // Told once delivered: a button's press comes before the lift that made it.
+    for (Vec2 at : told) tellTouch(groupPhase, at, ignored);
     group.clear();
     groupIds.clear();
     liftedTouches_.clear();

@@ -52,7 +52,8 @@ await() {
 # press X Y NAME [SCENE]: a click at (X, Y) of the 480 x 800 frame (y up) that
 # must press the button NAME, then, if given, the wait for SCENE to take input.
 # A click the game took without a press (a fade ran, the button was still
-# sliding in) is tried again; a click on another button fails the road.
+# sliding in) is tried again; a click on another button fails the road. The game
+# tells a lift after the press it made, so once the lift is seen the presses are known.
 press() {
   local x=$1 y=$2 name=$3 scene=${4:-} scenes ups presses
   scenes=$(seen "scene: $scene")

@@ -170,13 +170,18 @@ TEST_F(ButtonTest, VerboseTellsThePressesThatFire) {
   tap({240, 250});  // beside both
   frames(12);
   tap({240, 100});
-  std::istringstream lines(testing::internal::GetCapturedStderr());
+  const std::string log = testing::internal::GetCapturedStderr();
   eng::setVerbose(false);
+  std::istringstream lines(log);
   std::string presses;
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("pressed: ", 0) == 0) presses += line + "\n";  // not the director's touches
   EXPECT_EQ(fired, 2);
   EXPECT_EQ(presses, "pressed: playButton\npressed: a button with no name\n");
+  // A touch is told after the press it made: a script that has seen the finger
+  // lift knows whether it pressed anything.
+  EXPECT_EQ(log.rfind("pressed: playButton\ntouch down at 240,400\ntouch up at 240,400\n", 0), 0u)
+      << log;
 }
 
 TEST_F(ButtonTest, LockLastsExactlyTwelveFramesAndPulsesAroundTheScale) {
