@@ -65,9 +65,10 @@ class FocusRing : public eng::Node {
  private:
   struct Look;  // the scene's panels and overlays, once a frame
   Look look() const;
-  // Pictures over the whole frame under `node`, whose own frame maps into the
-  // scene's by `toScene`.
-  void findBackdrops(const eng::Node* node, const eng::Affine& toScene, Look& out) const;
+  // Pictures over the whole frame: `node` and what it holds, its parent's
+  // frame mapping into the scene's by `parentToScene`.
+  void findBackdrops(const eng::Node* node, const eng::Affine& parentToScene, Look& out) const;
+  std::vector<ButtonSprite*> candidatesIn(const Look& look) const;
   // In the scene and shown; eligible adds: not covered.
   bool reachable(const ButtonSprite* button) const;
   bool eligible(const ButtonSprite* button, const Look& look) const;
