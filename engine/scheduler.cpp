@@ -131,10 +131,14 @@ bool Scheduler::runTimer(Timer& t, double dt) {
     // call-back sees it unscheduled and may schedule the key again.
     if (t.repeat != kRepeatForever && t.fired > t.repeat) killTimer(t);
     if (t.check) {
-      ran = t.check() || ran;
+      if (t.check()) {
+        ran = true;
+        ++runs_;
+      }
     } else {
       t.fn(static_cast<float>(due > 0 ? due : dt));
       ran = true;
+      ++runs_;
     }
     if (t.dead) return ran;
     // An interval of 0 fires once a pass.
@@ -157,6 +161,7 @@ bool Scheduler::update(double dt) {
     if (u.dead || !u.target->isActive()) continue;
     u.target->update(fdt);
     ran = true;
+    ++runs_;
   }
   const size_t nt = timers_.size();
   for (size_t i = 0; i < nt; ++i) {

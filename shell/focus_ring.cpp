@@ -150,6 +150,7 @@ FocusRing* FocusRing::of(eng::Scene* scene) {
 
 void FocusRing::onEnter() {
   eng::Node::onEnter();
+  lookedAt_ = kNotLooked;
   if (scene_) return;
   scene_ = getScene();
   picture_ = eng::TextureCache::getInstance()->addImage(kPicture);
@@ -169,10 +170,12 @@ void FocusRing::onEnter() {
 void FocusRing::buttonEntered(ButtonSprite* button) {
   if (std::find(buttons_.begin(), buttons_.end(), button) == buttons_.end())
     buttons_.push_back(button);
+  lookedAt_ = kNotLooked;
 }
 
 void FocusRing::buttonLeft(ButtonSprite* button) {
   buttons_.erase(std::remove(buttons_.begin(), buttons_.end(), button), buttons_.end());
+  lookedAt_ = kNotLooked;
 }
 
 ButtonSprite* FocusRing::focused() const {
@@ -425,8 +428,13 @@ bool FocusRing::onKey(eng::KeyCode code) {
 }
 
 bool FocusRing::check() {
-  bool changed = refresh();
   eng::Director* d = eng::Director::getInstance();
+  // A still screen stays as the last look found it.
+  bool changed = false;
+  if (const uint64_t count = d->getChangeCount(); count != lookedAt_) {
+    lookedAt_ = count;
+    changed = refresh();
+  }
   const float x = d->getAxis(eng::PadAxis::LEFT_X), y = d->getAxis(eng::PadAxis::LEFT_Y);
   const float push = std::max(std::fabs(x), std::fabs(y));
   if (push < kStickRest) {

@@ -8,6 +8,7 @@
 // or a button that keys do not reach.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -91,4 +92,7 @@ class FocusRing : public eng::Node {
   // The focus a dialog or page covered, back when it is uncovered.
   eng::RefPtr<ButtonSprite> behind_;
   bool stickAtRest_ = false;
+  // The engine's change count at the last look (Director::getChangeCount).
+  static constexpr uint64_t kNotLooked = ~uint64_t{0};
+  uint64_t lookedAt_ = kNotLooked;
 };
