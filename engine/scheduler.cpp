@@ -66,15 +66,10 @@ void Scheduler::schedule(const Callback& fn, Node* target, const std::string& ke
 void Scheduler::scheduleCheck(const std::function<bool()>& fn, Node* target,
                               const std::string& key) {
   if (!target || !fn) return;
-  // A timer of interval 0 whose call-back hands its answer on.
+  // A timer of interval 0 whose call-back hands its answer on: the one just
+  // added, last in the list.
   schedule([](float) {}, target, key, 0.0f);
-  for (auto it = timers_.rbegin(); it != timers_.rend(); ++it) {
-    Timer& t = **it;
-    if (t.target == target && !t.dead && t.key == key) {
-      t.check = fn;
-      break;
-    }
-  }
+  timers_.back()->check = fn;
 }
 
 void Scheduler::killTimer(Timer& t) {
