@@ -93,12 +93,12 @@ void GameScene::initScene() {
   }
 
   damageFlash = sprite("nendo.png", "damageFlash");
-  damageFlash->setPosition(240, 400);
+  SceneSupport::coverFrame(damageFlash);
   addChild(damageFlash, kFieldZ);
   damageFlash->runAction(eng::FadeTo::create(0.01f, 0));
 
   dimOverlay = sprite("nenden.png", "dimOverlay");
-  dimOverlay->setPosition(240, 400);
+  SceneSupport::coverFrame(dimOverlay);
   dimOverlay->setVisible(false);
   addChild(dimOverlay, kDimZ);
 

@@ -101,9 +101,11 @@ class GameScene : public EGScene {
   void warning();
   void BossFire(eng::Node* boss);
   void handlewhenBossDied();
-  // A coin picked up after the boss's death: banked at once, and counted on
-  // the victory panel, so that the panel, the HUD and the save agree.
-  void bankCoinAfterVictory();
+  // The HUD's coins stored and counted on the victory panel, so that the
+  // panel, the HUD and the save agree: at the boss's death, when the panel
+  // shows (or the ending starts), and for each coin picked up after that.
+  // Nothing once the battle is leaving.
+  void bankVictoryCoins();
 
   // ---- items, coins and rockets (economy/items.cpp) ----
   void scheduleItems(float dt);

@@ -357,8 +357,8 @@ void ChooseCharacterScene::setUserCoint() {
   balanceLabel_->setString(Coins::format(balance_));
 }
 
-void ChooseCharacterScene::onSMSResultCallback(int, int amount) {
-  Settings::userCoint.set(Coins::add(Settings::userCoint.get(), amount));
+void ChooseCharacterScene::onSMSResultCallback(int a, int amount) {
+  EGScene::onSMSResultCallback(a, amount);
   setUserCoint();
 }
 

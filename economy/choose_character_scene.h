@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/eg_scene.h"
+#include "shell/settings_keys.h"
 
 class ButtonSprite;
 namespace eng {
@@ -16,7 +17,7 @@ class Sprite;
 
 class ChooseCharacterScene : public EGScene {
  public:
-  static constexpr int kMaxLevel = 7;
+  static constexpr int kMaxLevel = Settings::kMaxCharacterLevel;
 
   // One row of the character table.
   struct Character {

@@ -274,7 +274,8 @@ void GameScene::itemStep() {
       playSound("takeCoin.mp3", false);
       ++coinsCollected;
       coinLabel->setString(Coins::format(Coins::add(Coins::parse(coinLabel->getString()), 1)));
-      if (bossDefeated) bankCoinAfterVictory();
+      // Once the victory panel shows, the save and the panel follow each coin.
+      if (victoryPanel->isVisible()) bankVictoryCoins();
       removeAt(coins, i);
     }
   }

@@ -104,10 +104,6 @@ void ShopScene::btnPlayClicked() {
 
 void ShopScene::onBackPressed() { back(); }
 
-void ShopScene::onSMSResultCallback(int, int amount) {
-  Settings::userCoint.set(Coins::add(Settings::userCoint.get(), amount));
-}
-
 void ShopScene::inspectFields(nlohmann::ordered_json& fields) const {
   EGScene::inspectFields(fields);
   fields["mapNumber"] = mapNumber_;

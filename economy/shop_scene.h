@@ -29,7 +29,8 @@ class ShopScene : public EGScene {
   void back();
   void btnPlayClicked();
   void onBackPressed() override;
-  void onSMSResultCallback(int a, int amount) override;
+  // A completed purchase: the scene base adds it to the stored balance, which
+  // is all the shop needs (it shows no balance).
 
   int getMapNumber() const { return mapNumber_; }
 

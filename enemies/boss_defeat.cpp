@@ -10,16 +10,12 @@
 #include "shell/coins.h"
 #include "shell/settings_keys.h"
 
-namespace {
-constexpr int kLastMap = 10;
-}
-
 void GameScene::handlewhenBossDied() {
   // Stored at once, as one: the progress survives leaving before the panel
   // shows, and a kill never leaves the coins banked with the next map locked.
   {
     Settings::Transaction win;
-    Settings::userCoint.set(Coins::parse(coinLabel->getString()));
+    bankVictoryCoins();
     Settings::gameLevel.set(gameLevel + 1);
     Settings::mapUnlocked(gameLevel + 1).set(true);
   }
@@ -35,10 +31,11 @@ void GameScene::handlewhenBossDied() {
                                           eng::MoveTo::create(1, eng::Vec2(240, y)),
                                           eng::MoveBy::create(4, eng::Vec2(0, 800 + h))));
 
-  victoryCoinLabel->setString(Coins::format(coinsCollected));
-
   auto outcome = [this] {
-    if (gameLevel == kLastMap) {
+    // The coins picked up while the pilot flew off, banked once here rather
+    // than a commit a coin in the tick; the panel shows the same count.
+    bankVictoryCoins();
+    if (gameLevel == Settings::kMaps) {
       winGame();
       return;
     }
@@ -53,7 +50,7 @@ void GameScene::handlewhenBossDied() {
   runAction(eng::Sequence::create(eng::DelayTime::create(5), eng::CallFunc::create(outcome)));
 }
 
-void GameScene::bankCoinAfterVictory() {
+void GameScene::bankVictoryCoins() {
   victoryCoinLabel->setString(Coins::format(coinsCollected));
   if (!leaving) Settings::userCoint.set(Coins::parse(coinLabel->getString()));
 }

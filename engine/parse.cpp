@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace eng {
 
@@ -36,6 +37,13 @@ bool parseNumber(const std::string& s, double& out) {
   double v = std::strtod(s.c_str(), &end);
   if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
   out = v;
+  return true;
+}
+
+bool parseFloat(const std::string& s, float& out) {
+  double v = 0;
+  if (!parseNumber(s, v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(v);
   return true;
 }
 

@@ -12,5 +12,8 @@ bool parseInt(const std::string& s, long long lo, long long hi, long long& out);
 // The whole of `s` as a finite decimal number ("1", "-0.5", "2e3"): false as
 // above, and for NaN, infinity, hexadecimal or a value beyond a double.
 bool parseNumber(const std::string& s, double& out);
+// The whole of `s` as a number a float holds (a coordinate): as parseNumber,
+// and false beyond a float's range.
+bool parseFloat(const std::string& s, float& out);
 
 }  // namespace eng

@@ -88,18 +88,17 @@ Rect View::getViewport() const {
   return fitInside(design_, frame_);
 }
 
-Vec2 View::frameToDesign(Vec2 p) const { return viewportToDesign(getViewport(), design_, p); }
+Vec2 View::frameToDesign(Vec2 p) const {
+  const Rect vp = getViewport();
+  if (!(vp.size.width > 0) || !(vp.size.height > 0)) return p;
+  return {(p.x - vp.origin.x) * design_.width / vp.size.width,
+          design_.height - (p.y - vp.origin.y) * design_.height / vp.size.height};
+}
 
 bool View::isOnPicture(Vec2 p) const {
   const Rect vp = getViewport();
   // Half open: the pixel just right of (or below) the picture is a bar's.
   return p.x >= vp.origin.x && p.x < vp.getMaxX() && p.y >= vp.origin.y && p.y < vp.getMaxY();
-}
-
-Vec2 viewportToDesign(Rect vp, Size design, Vec2 p) {
-  if (!(vp.size.width > 0) || !(vp.size.height > 0)) return p;
-  return {(p.x - vp.origin.x) * design.width / vp.size.width,
-          design.height - (p.y - vp.origin.y) * design.height / vp.size.height};
 }
 
 Rect fitInside(Size design, Size frame) {

@@ -89,8 +89,5 @@ class View {
 // The largest rectangle of the design's shape inside frame, centred (frame
 // pixels, origin top left).
 Rect fitInside(Size design, Size frame);
-// A frame point (origin top left, y down) in design units (origin bottom
-// left, y up), the design drawn over `viewport`.
-Vec2 viewportToDesign(Rect viewport, Size design, Vec2 framePoint);
 
 }  // namespace eng

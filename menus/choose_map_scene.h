@@ -8,6 +8,7 @@
 
 #include "engine/scene.h"
 #include "engine/types.h"
+#include "shell/settings_keys.h"
 
 class ButtonSprite;
 namespace eng {
@@ -16,7 +17,7 @@ class Touch;
 
 class ChooseMapScene : public eng::Scene {
  public:
-  static constexpr int kMaps = 10;
+  static constexpr int kMaps = Settings::kMaps;
 
   static ChooseMapScene* scene();
   const char* className() const override { return "ChooseMapScene"; }

@@ -56,7 +56,7 @@ DesktopPage* DesktopPage::open(const std::string& name, const std::string& panel
   page->initWithFile("nenden.png");
   page->autorelease();
   page->setName(name);
-  page->setPosition(240, 400);
+  SceneSupport::coverFrame(page);
   page->panel_ = TPSprite::create(panelPicture);
   page->panel_->setName(name + "Panel");
   page->panel_->setPosition(kPanelX, kPanelY);

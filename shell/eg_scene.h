@@ -22,10 +22,10 @@ class EGScene : public eng::Scene {
   // Plays through the one-argument form, so overrides apply, only while the
   // boolean setting `key` is on (default on).
   virtual void playSound(const std::string& file, const std::string& key);
-  // A completed purchase from the host; b is the coins bought. Here (a scene
-  // that has no use for it) the coins are added to the stored balance, so
-  // that the next scene shows them; the battle, character and shop scenes
-  // credit them their own way.
+  // A completed purchase from the host; b is the coins bought. Here the coins
+  // are added to the stored balance, so that the next scene shows them (the
+  // home scene and the shop take just that); the character scene shows the
+  // new balance too, and the battle adds them to its own running count.
   virtual void onSMSResultCallback(int a, int b);
 
   void addLayer(eng::Node* layer);
@@ -43,8 +43,6 @@ class EGScene : public eng::Scene {
   static void postPurchaseResult(int a, int b);
   // Main loop only: hands the result over now.
   static void deliverPurchaseResult(int a, int b);
-  // Adds coins to the stored balance, held at the top of the range.
-  static void creditStoredCoins(int coins);
   // Hears of every result at the moment it is handed over, whether a scene
   // takes it or not (a recording of the run); null for none.
   static void setPurchaseWatcher(std::function<void(int, int)> watcher);
@@ -61,6 +59,9 @@ class EGScene : public eng::Scene {
   static nlohmann::ordered_json nodeField(const eng::Node* node);
 
  private:
+  // Adds coins to the stored balance, held at the top of the range.
+  static void creditStoredCoins(int coins);
+
   // Owned by the scene graph; only a handle.
   eng::Node* layer_ = nullptr;
 };

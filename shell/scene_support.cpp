@@ -15,6 +15,13 @@ void pulse(eng::Node* node) {
       eng::Sequence::create(eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)));
 }
 
+void coverFrame(eng::Node* node) {
+  // A sprite draws its whole picture over its content size; children keep
+  // the frame's coordinates.
+  node->setContentSize(eng::Size(480, 800));
+  node->setPosition(240, 400);
+}
+
 eng::EventListenerKeyboard* listenForKeyRelease(
     eng::Node* scene, std::function<void(eng::KeyCode, eng::Event*)> handler) {
   auto* listener = eng::EventListenerKeyboard::create();

@@ -32,6 +32,10 @@ eng::EventListenerKeyboard* listenForBackKey(eng::Node* scene, std::function<voi
 std::string format(const char* pattern, int a);
 std::string format(const char* pattern, int a, int b);
 
+// Spreads an overlay over the whole 480 x 800 frame, centred: the dimming and
+// the red flash are smooth gradients stored at a fraction of that size.
+void coverFrame(eng::Node* node);
+
 // A node field as the harness dump shows it: the node's class, or null.
 nlohmann::ordered_json nodeField(const eng::Node* node);
 

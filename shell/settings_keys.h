@@ -33,8 +33,6 @@ class IntKey {
         hasOutside_(true) {}
   const std::string& key() const { return key_; }
   int defaultValue() const { return def_; }
-  int lowest() const { return lowest_; }
-  int highest() const { return highest_; }
   int get() const;
   void set(int value) const;
 

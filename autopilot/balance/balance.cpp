@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kMaps = 10;
+using Settings::kMaps;
 constexpr int kLevels[] = {1, 4, 7};
 const char* const kNames[] = {"", "squirrel", "elephant", "lion"};
 

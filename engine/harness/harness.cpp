@@ -9,7 +9,6 @@
 #include <deque>
 #include <functional>
 #include <istream>
-#include <limits>
 #include <mutex>
 #include <ostream>
 #include <streambuf>
@@ -38,20 +37,6 @@ namespace eng {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// A bad line may be a megabyte of junk: messages quote only its start.
-std::string shortText(const std::string& s) {
-  constexpr size_t kQuoted = 40;
-  return s.size() <= kQuoted ? s : s.substr(0, kQuoted) + "...";
-}
-
-// The whole word as a coordinate a float can hold.
-bool parseCoordinate(const std::string& s, float& out) {
-  double v = 0;
-  if (!parseNumber(s, v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
-  out = static_cast<float>(v);
-  return true;
-}
 
 // One line without its '\n'; false at the end of the input. A line longer
 // than `cap` sets tooLong and is not read further.
@@ -180,10 +165,18 @@ void Harness::print(const Json& j) {
   out_.flush();
 }
 
+void Harness::pump() {
+  if (!port_.pumpEvents || port_.pumpEvents() || quitAsked_) return;
+  quitAsked_ = true;
+  Director::getInstance()->end();
+}
+
 void Harness::advance(long long frames) {
   Director* d = Director::getInstance();
   for (long long i = 0; i < frames && !d->isEnding(); ++i) {
-    if (port_.pumpEvents) port_.pumpEvents();
+    pump();
+    // As the window's loop does: a quit is taken before the next step.
+    if (quitAsked_) break;
     d->step();
     // What the host was let go with during this frame is handed over by now.
     if (hostThread_) {
@@ -243,14 +236,14 @@ Harness::Result Harness::padCommand(const std::vector<std::string>& w, int lineN
     std::string error;
     if (!port_.input->startGamepads(&error) || !(pad_ = VirtualPad::attach(&error)))
       return fail(lineNo, "pad: no virtual gamepad (" + error + ")");
-    if (port_.pumpEvents) port_.pumpEvents();
+    pump();
   }
   const bool ok = button ? pad_->setButton(w[2], w[1] == "down") : pad_->setAxis(w[2], value);
   if (!ok)
     return fail(lineNo, std::string("pad: SDL knows no ") + (button ? "button" : "axis") +
                             " named \"" + shortText(w[2]) + "\"");
   // Into the queue now, so that the pad keeps its place among the other input.
-  if (port_.pumpEvents) port_.pumpEvents();
+  pump();
   return Result::Continue;
 }
 
@@ -318,7 +311,7 @@ Harness::Result Harness::windowCommand(const std::vector<std::string>& w, int li
       e.window.event = SDL_WINDOWEVENT_MOVED;
       SDL_GetWindowPosition(v->window(), &e.window.data1, &e.window.data2);
     }
-    if (port_.pumpEvents) port_.pumpEvents();
+    pump();
     v->handleEvent(e);
     return Result::Continue;
   }
@@ -410,7 +403,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     advance(std::llround(frames));
   } else if (cmd == "touch") {
     float x = 0, y = 0;
-    if (args != 3 || !parseCoordinate(w[2], x) || !parseCoordinate(w[3], y))
+    if (args != 3 || !parseFloat(w[2], x) || !parseFloat(w[3], y))
       return usage("touch down|move|up X Y (finite numbers)");
     TouchPhase phase;
     if (w[1] == "down")
@@ -424,7 +417,7 @@ Harness::Result Harness::execute(const std::string& line, int lineNo) {
     d->queueTouch(phase, 0, Vec2(x, y));
   } else if (cmd == "tap") {
     float x = 0, y = 0;
-    if (args != 2 || !parseCoordinate(w[1], x) || !parseCoordinate(w[2], y))
+    if (args != 2 || !parseFloat(w[1], x) || !parseFloat(w[2], y))
       return usage("tap X Y (finite numbers)");
     tap(x, y);
   } else if (cmd == "press") {
@@ -600,15 +593,21 @@ int Harness::run(std::istream& script) {
     }
     if (r == Result::Quit) break;
     if (Director::getInstance()->isEnding()) {
-      // The game quit (its quit dialog), as a window would have closed.
       Json j = Json::object();
-      j["quit"] = "the game ended";
-      j["frame"] = Director::getInstance()->getTotalFrames();
+      if (quitAsked_) {
+        // Asked from outside: when it came is no part of the script's output.
+        j["quit"] = "asked to quit";
+      } else {
+        // The game quit (its quit dialog), as a window would have closed.
+        j["quit"] = "the game ended";
+        j["frame"] = Director::getInstance()->getTotalFrames();
+      }
       print(j);
       break;
     }
   }
-  if (code == 0 && replay_ && !replayEnded_) {
+  // A replay stopped from outside is not a broken one.
+  if (code == 0 && replay_ && !replayEnded_ && !quitAsked_) {
     err_ << "replay:" << lineNo << ": the replay is cut short: it stops at frame "
          << Director::getInstance()->getSteps() << " without its end line\n";
     err_.flush();

@@ -48,8 +48,11 @@ struct HarnessPort {
   SdlInput* input = nullptr;
   // The window of a scripted window run; null when headless.
   SdlView* window = nullptr;
-  // Before each frame and after each pad change: what SDL has queued.
-  std::function<void()> pumpEvents;
+  // Before each frame and after each pad change: what SDL has queued. False
+  // once a quit was asked for: the window's close button, or SIGINT or SIGTERM,
+  // which SDL turns into a quit event. The run then stops before the next
+  // frame, as the window's own loop does, and ends as the game's quit ends it.
+  std::function<bool()> pumpEvents;
   // After each frame: the window shows it.
   std::function<void()> showFrame;
 };
@@ -116,6 +119,8 @@ class Harness {
   void noteCommand(const std::string& line);
   void print(const nlohmann::ordered_json& j);
   void advance(long long frames);
+  // What SDL has queued, through the port; ends the run on a quit event.
+  void pump();
   void tap(float x, float y);
   Result keyCommand(const std::vector<std::string>& w, int lineNo);
   Result padCommand(const std::vector<std::string>& w, int lineNo);
@@ -140,6 +145,7 @@ class Harness {
   std::function<std::unique_ptr<InputSource>()> makeAutopilot_;
   std::unique_ptr<InputSource> autopilot_;
   long long frameLimit_ = kMaxFrames;
+  bool quitAsked_ = false;  // a quit event came through pumpEvents
 };
 
 }  // namespace eng

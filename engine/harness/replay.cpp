@@ -9,11 +9,9 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +19,11 @@
 #include "engine/parse.h"
 
 namespace eng {
+
+std::string shortText(const std::string& s) {
+  constexpr size_t kQuoted = 40;
+  return s.size() <= kQuoted ? s : s.substr(0, kQuoted) + "...";
+}
 
 namespace {
 
@@ -37,15 +40,9 @@ std::vector<std::string> plainWords(const std::string& line) {
   return w;
 }
 
-// A bad line may be a megabyte of junk: messages quote only its start.
-std::string shortText(const std::string& s) {
-  constexpr size_t kQuoted = 40;
-  return s.size() <= kQuoted ? s : s.substr(0, kQuoted) + "...";
-}
-
-bool isFinite(const std::string& s) {
-  double v = 0;
-  return parseNumber(s, v) && std::fabs(v) <= std::numeric_limits<float>::max();
+bool isCoordinate(const std::string& s) {
+  float v = 0;
+  return parseFloat(s, v);
 }
 
 bool isInt(const std::string& s) {
@@ -229,7 +226,7 @@ std::string checkRecordedLine(const std::vector<std::string>& w) {
   }
   if (cmd == "touch") {
     const bool phase = args == 3 && (w[1] == "down" || w[1] == "move" || w[1] == "up");
-    return phase && isFinite(w[2]) && isFinite(w[3]) ? "" : bad("touch down|move|up X Y");
+    return phase && isCoordinate(w[2]) && isCoordinate(w[3]) ? "" : bad("touch down|move|up X Y");
   }
   if (cmd == "key") {
     if (args == 1 && (w[1] == "back" || w[1] == "other")) return "";

@@ -56,6 +56,10 @@ struct DigestRecord {
 };
 bool parseDigestWords(const std::vector<std::string>& words, DigestRecord& out, std::string& error);
 
+// The start of a word or a line, for a message: a bad line may be a megabyte
+// of junk.
+std::string shortText(const std::string& s);
+
 // Splits a script line into words as the harness reads it. A "#" that starts a
 // word starts a comment; a word in double quotes is read as a JSON string (so
 // values may hold spaces, "#" or escapes). False with `error` set on a bad

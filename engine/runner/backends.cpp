@@ -30,11 +30,17 @@ class HeadlessPlatform : public Platform {
   int run() override {
     HarnessPort port;
     port.input = &input_;
-    // Only the harness's pad puts anything in SDL's queue here.
+    // Only the harness's pad puts anything in SDL's queue here; once it has
+    // started SDL's events, SIGINT and SIGTERM come as a quit event too.
     port.pumpEvents = [this] {
-      if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+      if (!SDL_WasInit(SDL_INIT_EVENTS)) return true;
+      bool quit = false;
       SDL_Event e;
-      while (SDL_PollEvent(&e)) input_.handleEvent(e);
+      while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) quit = true;
+        input_.handleEvent(e);
+      }
+      return !quit;
     };
     Harness harness(*request_.host, *request_.out, *request_.err, std::move(port));
     harness.setRecorder(request_.recorder);
@@ -103,10 +109,13 @@ class WindowPlatform : public Platform {
     port.input = &window_->input();
     port.window = window_;
     port.pumpEvents = [this] {
+      // The close button, SIGINT and SIGTERM (SDL's quit event) end the
+      // script as they end the game's own loop.
+      bool open = true;
       SDL_Event e;
-      // A close request ends nothing here: the script decides when to stop.
-      while (SDL_PollEvent(&e)) window_->handleEvent(e);
+      while (SDL_PollEvent(&e)) open = window_->handleEvent(e) && open;
       window_->storePlaceWhenSettled();
+      return open;
     };
     port.showFrame = [this] {
       if (!window_->isInBackground()) Director::getInstance()->drawScene();

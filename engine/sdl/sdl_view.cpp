@@ -1,7 +1,9 @@
 // Backend: the desktop window. Needs SDL's video (any driver; X11 is asked
 // through Xlib whether a window manager runs). Cannot: follow high-DPI
-// back buffers (one window pixel is one frame pixel), or know where a window
-// manager put its title bar (the place kept is the picture's own).
+// back buffers (one window pixel is one frame pixel), or keep a maximised
+// window as such (the size before maximising is kept). The place kept is the
+// frame's outer corner, which only a window manager that tells SDL its
+// borders gives; elsewhere it is the picture's.
 #include "engine/sdl/sdl_view.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <SDL_image.h>
 
@@ -20,6 +23,22 @@
 #include "engine/sdl/sdl_renderer.h"
 
 namespace eng {
+
+namespace {
+
+// Each display's area for windows (less the panels), the first display first.
+std::vector<PixelRect> usableDisplays() {
+  std::vector<PixelRect> all;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
+    if (r.w > 0 && r.h > 0) all.push_back({r.x, r.y, r.w, r.h});
+  }
+  return all;
+}
+
+}  // namespace
 
 SdlView::SdlView(WindowPtr window, Size frame, std::unique_ptr<Renderer> renderer)
     : View(frame, std::move(renderer)), window_(std::move(window)) {
@@ -64,17 +83,6 @@ SdlView* SdlView::open(const std::string& title, int width, int height,
   // Opening is no change of place: only what the player does is written.
   kept->placeDirty_ = false;
   return kept;
-}
-
-std::vector<PixelRect> SdlView::usableDisplays() {
-  std::vector<PixelRect> all;
-  const int n = SDL_GetNumVideoDisplays();
-  for (int i = 0; i < n; ++i) {
-    SDL_Rect r;
-    if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
-    if (r.w > 0 && r.h > 0) all.push_back({r.x, r.y, r.w, r.h});
-  }
-  return all;
 }
 
 bool SdlView::setIcon(const unsigned char* png, size_t size) {

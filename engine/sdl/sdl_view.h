@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "engine/sdl/sdl_input.h"
 #include "engine/sdl_handles.h"
@@ -53,8 +52,6 @@ class SdlView : public View {
   // steps (called after the loop's steps), or at once (at the end of a run).
   void storePlaceWhenSettled();
   void storePlace();
-  // Each display's area for windows (less the panels), the first display first.
-  static std::vector<PixelRect> usableDisplays();
   // The window's keyboard and gamepads.
   SdlInput& input() { return input_; }
 

@@ -287,11 +287,10 @@ TEST_F(FlowTest, AFreePlayGameOverKeepsTheBestScoreRule) {
     s->score = c.score;
     s->coinsCollected = 17;
     s->coinLabel->setString("321");
-    const uint64_t commits = eng::SettingsStore::getInstance()->commitCount();
-    s->overGame();
+    const uint64_t commits = gametest::commitsBy([&] { s->overGame(); });
     const std::string at = std::to_string(c.score) + " vs " + std::to_string(c.stored);
     // The coins and a new best in one commit.
-    EXPECT_EQ(eng::SettingsStore::getInstance()->commitCount() - commits, 1u) << at;
+    EXPECT_EQ(commits, 1u) << at;
     EXPECT_EQ(Settings::userCoint.get(), 321) << at;
     EXPECT_TRUE(s->gameOverPanel->isVisible()) << at;
     EXPECT_FALSE(s->defeatPanel->isVisible()) << at;

@@ -60,6 +60,13 @@ if(PELVARO_XVFB_RUN AND PELVARO_TIMEOUT)
     DIR ${CMAKE_CURRENT_LIST_DIR} EXPECTED window_letterbox.expected
     OPTIONS "RAW_ARGS=--script ${CMAKE_CURRENT_LIST_DIR}/window_letterbox.script --letterbox --assets ${PELVARO_ASSET_DIR} --data-dir data"
       "WRAP=${PELVARO_WINDOW_WRAP} ${PELVARO_TIMEOUT} 60")
+  # SIGTERM and SIGINT end a scripted window (and a headless run with a gamepad)
+  # as the close button ends the game. Real time, about 10 s.
+  add_test(NAME scenario.dist.stop_signals
+    COMMAND ${PELVARO_XVFB_RUN} -a ${CMAKE_COMMAND} -E env ${PELVARO_WINDOW_ENV}
+      ${CMAKE_CURRENT_LIST_DIR}/stop_signals.sh $<TARGET_FILE:pelvaro> ${PELVARO_ASSET_DIR}
+      ${CMAKE_CURRENT_BINARY_DIR}/scenarios/dist.stop_signals)
+  set_tests_properties(scenario.dist.stop_signals PROPERTIES LABELS scenario TIMEOUT 120)
   pelvaro_scenario(dist.window_stretch
     DIR ${CMAKE_CURRENT_LIST_DIR} EXPECTED window_stretch.expected
     OPTIONS "RAW_ARGS=--script ${CMAKE_CURRENT_LIST_DIR}/window_stretch.script --stretch --assets ${PELVARO_ASSET_DIR} --data-dir data"

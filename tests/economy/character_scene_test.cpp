@@ -328,10 +328,8 @@ TEST_F(CharacterSceneTest, UpgradesCostFiveHundredPerLevelPlusTwoThousand) {
     Settings::userCoint.set(c.balance);
     Settings::soundPermiss.set(c.sound);
     auto* scene = run();
-    const uint64_t commits = eng::SettingsStore::getInstance()->commitCount();
-    press(scene, "upgradeButton");
     // The level and the coins paid for it in one commit.
-    EXPECT_EQ(eng::SettingsStore::getInstance()->commitCount() - commits, c.topUp ? 0u : 1u);
+    EXPECT_EQ(gametest::commitsBy([&] { press(scene, "upgradeButton"); }), c.topUp ? 0u : 1u);
     EXPECT_EQ(Settings::squirrelLevel.get(), c.levelAfter);
     EXPECT_EQ(Settings::userCoint.get(), c.balanceAfter);
     EXPECT_EQ(scene->getBalance(), c.balanceAfter);
@@ -388,9 +386,7 @@ TEST_F(CharacterSceneTest, BuyingALockedCharacterNeedsItsFullPrice) {
     while (scene->getShownCharacter() != c.character) scene->btnNextClicked();
     const Settings::BoolKey& lock =
         c.character == 2 ? Settings::elephantLocked : Settings::lionLocked;
-    const uint64_t commits = eng::SettingsStore::getInstance()->commitCount();
-    press(scene, "playButton");
-    EXPECT_EQ(eng::SettingsStore::getInstance()->commitCount() - commits, c.bought ? 1u : 0u);
+    EXPECT_EQ(gametest::commitsBy([&] { press(scene, "playButton"); }), c.bought ? 1u : 0u);
     EXPECT_EQ(lock.get(), !c.bought);
     EXPECT_TRUE(scenes.built().empty()) << "the scene stays";
     if (c.bought) {

@@ -99,11 +99,9 @@ TEST_F(ShopSceneTest, APackIsPaidFromTheStoredBalanceOrTheHostIsAsked) {
     Settings::numberOfItemLeft.set(2);
     Settings::numberOfItemRight.set(2);
     auto* scene = run();
-    const uint64_t commits = eng::SettingsStore::getInstance()->commitCount();
-    buy(scene, c.tag);
     bool bought = c.balanceAfter != c.balance;
     // The coins and both charges in one commit.
-    EXPECT_EQ(eng::SettingsStore::getInstance()->commitCount() - commits, bought ? 1u : 0u);
+    EXPECT_EQ(gametest::commitsBy([&] { buy(scene, c.tag); }), bought ? 1u : 0u);
     EXPECT_EQ(Settings::userCoint.get(), c.balanceAfter);
     EXPECT_EQ(Settings::numberOfItemLeft.get(), c.bombs);
     EXPECT_EQ(Settings::numberOfItemRight.get(), c.lasers);

@@ -220,9 +220,7 @@ TEST_F(SpecialsTest, BuyBoxPaysFromTheCoinLabel) {
 
     auto* button = scene->buyItemBox->getChildByTag(c.tag);
     ASSERT_NE(button, nullptr);
-    const uint64_t commits = eng::SettingsStore::getInstance()->commitCount();
-    scene->btnBuyItemsClicked(button);
-    EXPECT_EQ(eng::SettingsStore::getInstance()->commitCount() - commits, c.bought ? 1u : 0u)
+    EXPECT_EQ(gametest::commitsBy([&] { scene->btnBuyItemsClicked(button); }), c.bought ? 1u : 0u)
         << c.name;
     eng::Label* counter = c.tag == 1 ? scene->bombCountLabel : scene->laserCountLabel;
     const int charges = c.charges + (c.bought ? 1 : 0);

@@ -36,9 +36,18 @@ class BossDefeatTest : public enemytest::BattleTest {
     shot->setPosition(100, 300);
     scene->addChild(shot, 0);
     scene->enemyBullets.push_back(shot);
-    const uint64_t before = eng::SettingsStore::getInstance()->commitCount();
-    scene->handlewhenBossDied();
-    commits = eng::SettingsStore::getInstance()->commitCount() - before;
+    commits = gametest::commitsBy([&] { scene->handlewhenBossDied(); });
+  }
+
+  // `n` coins where the pilot is, taken by one item step.
+  void pickUp(int n) {
+    for (int i = 0; i < n; ++i) {
+      auto* coin = TPSprite::create("bullet_small1.png");
+      coin->setPosition(scene->player->getPosition());
+      scene->addChild(coin);
+      scene->coins.push_back(coin);
+    }
+    scene->itemStep();
   }
 
   int endings = 0;
@@ -77,28 +86,21 @@ TEST_F(BossDefeatTest, WinningAMapBanksCoinsOpensTheNextAndShowsThePanelLater) {
   EXPECT_EQ(endings, 0);
 }
 
-// Coins picked up after the boss's death are banked as they come, and the
-// victory panel counts them: the panel, the HUD and the save agree. Once the
-// battle leaves, it stores nothing more.
+// Coins picked up after the boss's death are banked when the victory panel
+// shows, in one commit, and the panel counts them; from then on each coin is:
+// the panel, the HUD and the save agree. Once the battle leaves, it stores
+// nothing more.
 TEST_F(BossDefeatTest, CoinsPickedUpAfterTheBossDiesAreStoredAndCounted) {
   SceneTable::add(SceneName::kChooseGameType,
                   [](int) -> eng::Scene* { return eng::Scene::create(); });
   winMap(3, "200");
-  auto pickUp = [&](int n) {
-    for (int i = 0; i < n; ++i) {
-      auto* coin = TPSprite::create("bullet_small1.png");
-      coin->setPosition(scene->player->getPosition());
-      scene->addChild(coin);
-      scene->coins.push_back(coin);
-    }
-    scene->itemStep();
-  };
   pickUp(14);
   EXPECT_EQ(scene->coinLabel->getString(), "214");
+  EXPECT_EQ(Settings::userCoint.get(), 200) << "no commit a coin while the pilot flies off";
+  EXPECT_EQ(gametest::commitsBy([&] { seconds(5); }), 1u);
+  ASSERT_TRUE(scene->victoryPanel->isVisible());
   EXPECT_EQ(Settings::userCoint.get(), 214);
   EXPECT_EQ(scene->victoryCoinLabel->getString(), "31");
-  seconds(5);
-  ASSERT_TRUE(scene->victoryPanel->isVisible());
   pickUp(1);
   EXPECT_EQ(Settings::userCoint.get(), 215);
   EXPECT_EQ(scene->victoryCoinLabel->getString(), "32");
@@ -141,10 +143,13 @@ TEST_F(BossDefeatTest, WinningTheLastMapLeadsToTheEnding) {
   EXPECT_EQ(eng::SettingsStore::getInstance()->getIntegerForKey("game_level", 0), 11);
   EXPECT_EQ(Settings::gameLevel.get(), 10);
   EXPECT_TRUE(Settings::mapUnlocked(11).get());
+  pickUp(3);
   seconds(4.9);
   EXPECT_EQ(endings, 0);
   seconds(0.1);
   EXPECT_EQ(endings, 1);
+  // The coins of the flight off are stored before the battle leaves for the ending.
+  EXPECT_EQ(Settings::userCoint.get(), 990);
   EXPECT_FALSE(scene->victoryPanel->isVisible());
   EXPECT_EQ(countAudio("playEffect", "winGame.mp3"), 0);
 }

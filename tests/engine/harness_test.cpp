@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -54,6 +55,35 @@ eng::GameHooks cardHooks() {
                      }});
   return h;
 }
+
+// A 64 KiB tmpfs mounted at `at` and filled but for `room` bytes: a full disk.
+// Unmounted when it goes; mounted() is false where none can be mounted.
+class SmallFullDisk {
+ public:
+  SmallFullDisk(const fs::path& at, size_t room) : at_(at) {
+    fs::create_directories(at_);
+    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (!mounted_) return;
+    const fs::path filler = at_ / "filler";
+    {
+      std::ofstream out(filler, std::ios::binary);
+      const std::string block(4096, 'f');
+      while (out.write(block.data(), block.size())) {
+      }
+    }
+    if (room > 0) fs::resize_file(filler, fs::file_size(filler) - room);
+  }
+  ~SmallFullDisk() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  SmallFullDisk(const SmallFullDisk&) = delete;
+  SmallFullDisk& operator=(const SmallFullDisk&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
 
 // The test card running headless, as the runner would set it up.
 class HarnessTest : public ::testing::Test {
@@ -348,15 +378,8 @@ TEST_F(HarnessTest, AScreenshotThatCannotBeWrittenIsAScriptError) {
   };
   // A full disk, where a small one can be mounted.
   const fs::path small = dir / "small";
-  fs::create_directories(small);
-  const bool mounted = mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") == 0;
-  if (mounted) {
-    std::ofstream filler(small / "filler", std::ios::binary);
-    const std::string block(4096, 'f');
-    while (filler.write(block.data(), block.size())) {
-    }
-    cases.push_back({(small / "frame.png").string(), "No space left on device"});
-  }
+  auto disk = std::make_unique<SmallFullDisk>(small, 0);
+  if (disk->mounted()) cases.push_back({(small / "frame.png").string(), "No space left on device"});
   for (const Case& c : cases) {
     const int code = run("frames 1\nscreenshot " + c.file + "\nframes 1\n");
     if (!*c.reason) {
@@ -372,7 +395,7 @@ TEST_F(HarnessTest, AScreenshotThatCannotBeWrittenIsAScriptError) {
       EXPECT_FALSE(fs::exists(c.file)) << "left behind: " << c.file;
     }
   }
-  if (mounted) umount2(small.c_str(), MNT_DETACH);
+  disk.reset();
   fs::remove_all(dir);
 }
 
@@ -395,6 +418,44 @@ TEST_F(HarnessTest, AudioNamesTheCallsDroppedBeforeItsTail) {
 TEST_F(HarnessTest, QuitEndsTheRun) {
   EXPECT_EQ(run("quit\nbogus\n"), 0) << err_;
   EXPECT_EQ(err_, "");
+}
+
+// A quit from outside (the window's close button, SIGINT, SIGTERM: the port's
+// pump says so) stops the script before the next frame, in the middle of a
+// long "frames" too, says so in one line, and is no error; a replay stopped
+// that way is not a broken one.
+TEST_F(HarnessTest, AQuitFromOutsideEndsTheScriptAfterThatFrame) {
+  struct Case {
+    const char* what;
+    bool replay;
+    const char* script;
+    int pumpsBeforeQuit;
+    long long frames;  // stepped in all: one a pump that let it go on
+  } cases[] = {
+      {"in a long frames", false, "frames 100\nframes 5000000\nsettings\n", 150, 150},
+      {"before the first frame", false, "frames 5000000\nbogus\n", 0, 0},
+      {"in a replay", true, "frames 20\nframes 5000000\nend\n", 30, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Director::getInstance()->reset();
+    eng::Director::getInstance()->runWithScene(eng::TestCardScene::create());
+    int pumps = 0;
+    eng::HarnessPort port;
+    port.pumpEvents = [&pumps, &c] { return pumps++ < c.pumpsBeforeQuit; };
+    std::istringstream in(c.script);
+    std::ostringstream out, err;
+    const long long before = eng::Director::getInstance()->getTotalFrames();
+    {
+      eng::Harness h(hooks_.host, out, err, port);
+      h.setReplay(c.replay);
+      EXPECT_EQ(h.run(in), 0) << err.str();
+    }
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(eng::Director::getInstance()->getTotalFrames() - before, c.frames);
+    // One line and nothing after it: when it came is not the script's business.
+    EXPECT_EQ(out.str(), "{\"quit\":\"asked to quit\"}\n");
+  }
 }
 
 // --- the runner's flags, in process ---
@@ -682,19 +743,11 @@ TEST(Runner, ARecordingThatCannotBeWrittenSaysWhy) {
 
   // A disk with room for the start of the recording only.
   const std::string small = dir.path() + "/small";
-  fs::create_directories(small);
-  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+  const SmallFullDisk disk(small, 4096);
+  if (!disk.mounted())
     GTEST_SKIP() << "cannot mount a small tmpfs here; the full-disk case needs one";
-  {
-    std::ofstream filler(small + "/filler", std::ios::binary);
-    const std::string block(4096, 'f');
-    while (filler.write(block.data(), block.size())) {
-    }
-  }
-  fs::resize_file(small + "/filler", fs::file_size(small + "/filler") - 4096);
   RunResult full = runMain({"--headless", "--data-dir", dir.path() + "/data", "--assets",
                             kCardAssets, "--script", script, "--record", small + "/run.replay"});
-  umount2(small.c_str(), MNT_DETACH);
   EXPECT_EQ(full.code, 1);
   EXPECT_NE(full.err.find("pelvaro: cannot write the recording " + small +
                           "/run.replay (No space left on device)\n"),

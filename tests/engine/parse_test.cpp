@@ -97,6 +97,22 @@ TEST(ParseTest, ReadsWholeDecimalNumbersAndNothingElse) {
     EXPECT_EQ(eng::parseNumber(c.text, v), c.ok) << '"' << c.text << '"';
     EXPECT_EQ(v, c.ok ? c.value : -12345) << '"' << c.text << '"';
   }
+
+  // A coordinate: what a double takes, up to the largest float either way.
+  const NumberCase floats[] = {
+      {"-0.25", true, -0.25},
+      {"3.4028234e38", true, 3.4028234e38f},
+      {"-3.4028234e38", true, -3.4028234e38f},
+      {"3.5e38", false, 0},
+      {"-1e39", false, 0},
+      {"nan", false, 0},
+      {"1 ", false, 0},
+  };
+  for (const NumberCase& c : floats) {
+    float v = -12345;
+    EXPECT_EQ(eng::parseFloat(c.text, v), c.ok) << '"' << c.text << '"';
+    EXPECT_EQ(v, c.ok ? static_cast<float>(c.value) : -12345.0f) << '"' << c.text << '"';
+  }
 }
 
 }  // namespace

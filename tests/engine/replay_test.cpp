@@ -457,6 +457,7 @@ TEST_F(RecorderTest, KeysAndPadsPlayBackAsTheyWereQueued) {
   port.pumpEvents = [&input] {
     SDL_Event e;
     while (SDL_PollEvent(&e)) input.handleEvent(e);
+    return true;
   };
   Seen replayed;
   {

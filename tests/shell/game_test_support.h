@@ -63,6 +63,14 @@ inline void writePicture(const std::filesystem::path& path, int w, int h) {
   SDL_FreeSurface(s);
 }
 
+// The settings commits `change` makes: keys changed together must be one.
+template <class Change>
+uint64_t commitsBy(Change&& change) {
+  const uint64_t before = eng::SettingsStore::getInstance()->commitCount();
+  change();
+  return eng::SettingsStore::getInstance()->commitCount() - before;
+}
+
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -418,12 +418,18 @@ void battle(Screen& sc, bool freePlay, bool field) {
   sc.text("font_level.fnt", "125000", coin.x + coin.w / 2 + 15, coin.y - 15, "hud", 0.7, 0, 0.5);
 }
 
+// The dim overlay is stored small and stretched over the frame, as the battle does.
+double overlayScale() {
+  const double w = pic("nenden.png").w;
+  return w > 0 ? 480.0 / w : 1;
+}
+
 // The four result panels: each over the dim overlay, with the HUD of its game type
 // beside it. The HUD is drawn under the panels, and the coin counter must stay in
 // sight while a panel asks for coins: no piece of one may touch the other.
 Node panelBase(Screen& sc, bool freePlay = false) {
   battle(sc, freePlay, true);
-  sc.sprite("nenden.png", 240, 400, "");
+  sc.sprite("nenden.png", 240, 400, "", overlayScale());
   sc.apart("hud", "panel");
   sc.apart("hud", "panelbody");
   return sc.sprite("win0.png", 240, 400, "panelbody");
@@ -477,7 +483,7 @@ void pausePanel(Screen& sc) {
 
 void buyBox(Screen& sc) {
   battle(sc, false, true);
-  sc.sprite("nenden.png", 240, 400, "");
+  sc.sprite("nenden.png", 240, 400, "", overlayScale());
   sc.apart("hud", "box");
   sc.apart("hud", "boxbody");
   Node b = sc.sprite("nen_buyItems.png", 240, 400, "boxbody");

@@ -272,12 +272,16 @@ Sources loadSources(const std::string& dir) {
       "board.rank",  "board.pilot", "board.level", "board.score",  "board.date"};
   for (const char* k : keys) s.layout.row(k);
   for (int i = 1; i <= 10; ++i) s.layout.row("planet." + std::to_string(i)).need(3);
-  // Full-screen pictures fill the 480x800 frame.
-  static const char* full[] = {"battle",    "shop", "loading", "home",    "gametype", "mapbg",
-                               "upgradebg", "help", "ending",  "overlay", "board"};
-  for (const Picture& p : s.pictures)
+  // Full-screen pictures fill the 480x800 frame; the overlays, smooth gradients
+  // the battle stretches over it, keep its 3 : 5 shape at any size.
+  static const char* full[] = {"battle", "shop",      "loading", "home",   "gametype",
+                               "mapbg",  "upgradebg", "help",    "ending", "board"};
+  for (const Picture& p : s.pictures) {
     for (const char* k : full)
       if (p.kind == k && (p.w != 480 || p.h != 800)) p.row.fail(p.name + " must be 480x800");
+    if (p.kind == "overlay" && p.w * 5 != p.h * 3)
+      p.row.fail(p.name + " must have the frame's 3 : 5 shape");
+  }
   // A button that swaps pictures keeps its first picture's size.
   for (const art::Row& r : s.layout.rows()) {
     if (r.at(0).rfind("same.", 0) != 0) continue;
