@@ -91,6 +91,16 @@ Quad placed(int w, int h, float x, float y, float s, float degrees, bool mirrore
           QuadCorner{a2[0], a2[1], u1, 0}, QuadCorner{a3[0], a3[1], u0, 0}};
 }
 
+// The same quad showing only the part [u0, u1] x [v0, v1] of its picture (a
+// frame of a sheet); u0 > u1 or v0 > v1 mirrors it.
+Quad showingPart(Quad q, float u0, float u1, float v0, float v1) {
+  for (QuadCorner& k : q) {
+    k.u = u0 + k.u * (u1 - u0);
+    k.v = v0 + k.v * (v1 - v0);
+  }
+  return q;
+}
+
 // Where a point falls in the quad: its (s, t) along the first and the last
 // side, or false when outside.
 bool inside(const Quad& q, float px, float py, float& s, float& t) {
@@ -154,6 +164,11 @@ TEST(PictureBandsTest, TrimmedQuadsDrawTheSamePictureAtAnyPlacing) {
       {"turned", placed(96, 80, 200, 100, 1.4f, 33)},
       {"on its side", placed(96, 80, 250, 50, 1, 90)},
       {"mirrored", placed(96, 80, 120, 140, 1.2f, 350, true)},
+      {"upside down", showingPart(placed(96, 80, 60, 80, 1.1f, 12), 0, 1, 1, 0)},
+      // Rects that cut through bands and margins, as frames of a sheet do.
+      {"a part", showingPart(placed(40, 50, 90, 70, 2, 0), 0.1f, 0.6f, 0.1f, 0.72f)},
+      {"a part turned and mirrored",
+       showingPart(placed(40, 50, 150, 60, 1.7f, 71), 0.65f, 0.05f, 0.05f, 0.9f)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
