@@ -27,7 +27,7 @@ Director::~Director() = default;
 
 void Director::setOpenGLView(View* view) {
   view_ = view;
-  frameChanged_ = true;
+  noteChange();
 }
 
 Renderer* Director::getRenderer() const { return view_ ? view_->getRenderer() : nullptr; }
@@ -44,7 +44,7 @@ void Director::runWithScene(Scene* scene) {
   if (!scene) return;
   next_ = RefPtr<Scene>(scene);
   setNextScene();
-  frameChanged_ = true;
+  noteChange();
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -104,13 +104,13 @@ bool Director::runPostedWork() {
   }
   for (auto& fn : work) fn();
   if (work.empty()) return false;
-  frameChanged_ = true;
+  noteChange();
   return true;
 }
 
 void Director::setOverlay(Node* overlay) {
   overlay_ = RefPtr<Node>(overlay);
-  frameChanged_ = true;
+  noteChange();
 }
 
 void Director::step() {
@@ -152,13 +152,14 @@ void Director::stepBody() {
   if (next_) setNextScene();
   deliverInput();
   changed |= actions_->update(kFrameTimeD);
-  changed |= scheduler_->update(kFrameTimeD);
+  // Counted before the timers, so that a look among them sees it.
+  if (changed) noteChange();
+  if (scheduler_->update(kFrameTimeD)) frameChanged_ = true;
   if (next_) {
     setNextScene();
-    changed = true;
+    noteChange();
   }
   ++frames_;
-  if (changed) frameChanged_ = true;
   AutoreleasePool::drain();
   if (sceneGone_) {
     // The scene that went has been freed with the pool: the pictures only it
@@ -167,6 +168,8 @@ void Director::stepBody() {
     TextureCache::getInstance()->removeUnusedTextures();
   }
 }
+
+uint64_t Director::getChangeCount() const { return changes_ + scheduler_->getRunCount(); }
 
 bool Director::takeFrameChanged() {
   const bool changed = frameChanged_;
@@ -261,7 +264,7 @@ void Director::drawSceneInto(Renderer& renderer) {
 void Director::queueTouch(TouchPhase phase, int id, Vec2 location) {
   if (redirectsInput()) {
     redirect_->touch(phase, id, location);
-    frameChanged_ = true;
+    noteChange();
     return;
   }
   if (inputObserver_) inputObserver_->touchQueued(phase, id, location);
@@ -272,7 +275,7 @@ void Director::queueTouch(TouchPhase phase, int id, Vec2 location) {
 void Director::queueKey(KeyCode code, bool pressed) {
   if (redirectsInput()) {
     redirect_->key(code, pressed);
-    frameChanged_ = true;
+    noteChange();
     return;
   }
   if (inputObserver_) inputObserver_->keyQueued(code, pressed);
@@ -316,7 +319,7 @@ void Director::runOnMainThread(std::function<void()> fn) {
 }
 
 void Director::reset() {
-  frameChanged_ = true;
+  noteChange();
   next_.reset();
   RefPtr<Scene> old = std::move(running_);
   if (old) {
