@@ -26,6 +26,8 @@ void Application::enterBackground() {
     d->getInputRedirect()->lifecycle(true);
     return;
   }
+  // The game's own handlers run between two steps: what they show counts.
+  Director::getInstance()->markFrameChanged();
   if (watcher()) watcher()(true);
   if (g_instance) g_instance->applicationDidEnterBackground();
 }
@@ -35,6 +37,7 @@ void Application::enterForeground() {
     d->getInputRedirect()->lifecycle(false);
     return;
   }
+  Director::getInstance()->markFrameChanged();
   if (watcher()) watcher()(false);
   if (g_instance) g_instance->applicationWillEnterForeground();
 }

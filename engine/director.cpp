@@ -2,14 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/action_manager.h"
 #include "engine/renderer.h"
 #include "engine/scheduler.h"
 #include "engine/texture.h"
+#include "engine/verbose.h"
 #include "engine/view.h"
 
 namespace eng {
+
+namespace {
+
+// Under --verbose: the scene that now takes input, and every finger that comes
+// down or lifts, so that a test driving the real window waits on what the game
+// did instead of on the clock.
+void tellScene(const Scene* scene) {
+  if (isVerbose() && scene && !scene->isTransition())
+    std::fprintf(stderr, "scene: %s\n", scene->className());
+}
+
+void tellTouch(TouchPhase phase, Vec2 location, const char* ignored) {
+  if (!isVerbose() || (phase != TouchPhase::Began && phase != TouchPhase::Ended)) return;
+  std::fprintf(stderr, "touch %s at %.0f,%.0f%s%s\n", phase == TouchPhase::Began ? "down" : "up",
+               location.x, location.y, ignored ? ": ignored, " : "", ignored ? ignored : "");
+}
+
+}  // namespace
 
 Director* Director::getInstance() {
   // Never destroyed: nodes must not be released during static destruction.
@@ -27,7 +47,7 @@ Director::~Director() = default;
 
 void Director::setOpenGLView(View* view) {
   view_ = view;
-  frameChanged_ = true;
+  noteChange();
 }
 
 Renderer* Director::getRenderer() const { return view_ ? view_->getRenderer() : nullptr; }
@@ -44,7 +64,7 @@ void Director::runWithScene(Scene* scene) {
   if (!scene) return;
   next_ = RefPtr<Scene>(scene);
   setNextScene();
-  frameChanged_ = true;
+  noteChange();
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -64,6 +84,7 @@ void Director::setNextScene() {
     oldFade->onExit();
     oldFade->cleanup();
     sceneGone_ = true;
+    tellScene(running_.get());
     return;
   }
 
@@ -79,6 +100,7 @@ void Director::setNextScene() {
     }
     if (fade->getInScene() == out.get()) {
       running_ = out;  // a fade to the scene already shown: nothing to do
+      tellScene(running_.get());
       return;
     }
     fade->setOutScene(out.get());
@@ -94,6 +116,7 @@ void Director::setNextScene() {
   }
   running_ = next;
   next->onEnter();
+  tellScene(running_.get());
 }
 
 bool Director::runPostedWork() {
@@ -104,13 +127,13 @@ bool Director::runPostedWork() {
   }
   for (auto& fn : work) fn();
   if (work.empty()) return false;
-  frameChanged_ = true;
+  noteChange();
   return true;
 }
 
 void Director::setOverlay(Node* overlay) {
   overlay_ = RefPtr<Node>(overlay);
-  frameChanged_ = true;
+  noteChange();
 }
 
 void Director::step() {
@@ -141,7 +164,10 @@ void Director::stepBody() {
   runPostedWork();
 
   if (!animating_) {
-    for (const QueuedInput& q : input_) applyHeld(q);
+    for (const QueuedInput& q : input_) {
+      if (q.kind == QueuedInput::Kind::Touch) tellTouch(q.phase, q.location, "the loop is stopped");
+      applyHeld(q);
+    }
     input_.clear();
     AutoreleasePool::drain();
     return;
@@ -152,13 +178,14 @@ void Director::stepBody() {
   if (next_) setNextScene();
   deliverInput();
   changed |= actions_->update(kFrameTimeD);
-  changed |= scheduler_->update(kFrameTimeD);
+  // Counted before the timers, so that a look among them sees it.
+  if (changed) noteChange();
+  if (scheduler_->update(kFrameTimeD)) frameChanged_ = true;
   if (next_) {
     setNextScene();
-    changed = true;
+    noteChange();
   }
   ++frames_;
-  if (changed) frameChanged_ = true;
   AutoreleasePool::drain();
   if (sceneGone_) {
     // The scene that went has been freed with the pool: the pictures only it
@@ -167,6 +194,8 @@ void Director::stepBody() {
     TextureCache::getInstance()->removeUnusedTextures();
   }
 }
+
+uint64_t Director::getChangeCount() const { return changes_ + scheduler_->getRunCount(); }
 
 bool Director::takeFrameChanged() {
   const bool changed = frameChanged_;
@@ -179,13 +208,19 @@ void Director::deliverInput() {
   std::vector<QueuedInput> queue;
   queue.swap(input_);
   const bool deliver = running_ && !running_->isTransition();
+  const char* ignored = deliver ? nullptr : running_ ? "a fade runs" : "no scene runs";
 
   // Consecutive touches of one phase, one per finger, make one event.
   std::vector<Touch*> group;
   std::vector<int> groupIds;
   TouchPhase groupPhase = TouchPhase::Began;
   auto flush = [&]() {
+    std::vector<Vec2> told;
+    if (isVerbose())
+      for (const Touch* t : group) told.push_back(t->getLocation());
     if (!group.empty() && deliver) events_->dispatchTouches(groupPhase, group);
+    // Told once delivered: a button's press comes before the lift that made it.
+    for (Vec2 at : told) tellTouch(groupPhase, at, ignored);
     group.clear();
     groupIds.clear();
     liftedTouches_.clear();
@@ -261,7 +296,7 @@ void Director::drawSceneInto(Renderer& renderer) {
 void Director::queueTouch(TouchPhase phase, int id, Vec2 location) {
   if (redirectsInput()) {
     redirect_->touch(phase, id, location);
-    frameChanged_ = true;
+    noteChange();
     return;
   }
   if (inputObserver_) inputObserver_->touchQueued(phase, id, location);
@@ -272,7 +307,7 @@ void Director::queueTouch(TouchPhase phase, int id, Vec2 location) {
 void Director::queueKey(KeyCode code, bool pressed) {
   if (redirectsInput()) {
     redirect_->key(code, pressed);
-    frameChanged_ = true;
+    noteChange();
     return;
   }
   if (inputObserver_) inputObserver_->keyQueued(code, pressed);
@@ -316,7 +351,7 @@ void Director::runOnMainThread(std::function<void()> fn) {
 }
 
 void Director::reset() {
-  frameChanged_ = true;
+  noteChange();
   next_.reset();
   RefPtr<Scene> old = std::move(running_);
   if (old) {

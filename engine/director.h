@@ -100,7 +100,12 @@ class Director {
   bool takeFrameChanged();
   // Something outside the steps changed the frame (the window was exposed or
   // resized).
-  void markFrameChanged() { frameChanged_ = true; }
+  void markFrameChanged() { noteChange(); }
+  // Counts all that takeFrameChanged tells of, as it happens: in a step the
+  // input and the actions before the timers, each update and timer as it
+  // runs. A look at the scene that finds the count where it left it finds the
+  // scene as it left it, and need not look again.
+  uint64_t getChangeCount() const;
   // Draws the running scene into the view's renderer and presents it.
   void drawScene();
   // Draws the running scene into `renderer` (used for screenshots).
@@ -130,7 +135,7 @@ class Director {
   // steps are not counted (a paused replay).
   void setHeld(bool held) {
     paused_ = held;
-    frameChanged_ = true;
+    noteChange();
   }
   bool isHeld() const { return paused_; }
   // How many steps the window loop runs in 1/60 s of real time (a replay
@@ -157,7 +162,10 @@ class Director {
   // until the game takes it back because keys took over: a game hides what
   // shows the keys' focus meanwhile.
   bool isPointing() const { return pointing_; }
-  void setPointing(bool pointing) { pointing_ = pointing; }
+  void setPointing(bool pointing) {
+    pointing_ = pointing;
+    noteChange();
+  }
   // Thread-safe: runs fn on the main loop at the start of the next step.
   void runOnMainThread(std::function<void()> fn);
 
@@ -175,6 +183,11 @@ class Director {
   void setNextScene();
   void stepBody();
   void deliverInput();
+  // The frame may have changed: for the window loop and for getChangeCount.
+  void noteChange() {
+    frameChanged_ = true;
+    ++changes_;
+  }
 
   View* view_ = nullptr;
   Size defaultDesign_;
@@ -182,6 +195,7 @@ class Director {
   RefPtr<Scene> next_;
   bool animating_ = true;
   bool frameChanged_ = true;
+  uint64_t changes_ = 0;    // the director's part of getChangeCount
   bool sceneGone_ = false;  // a scene left: let its pictures go after the pool
   uint64_t frames_ = 0;
   uint64_t steps_ = 0;

@@ -143,9 +143,9 @@ class Node : public Ref {
   void schedule(const std::function<void(float)>& fn, float interval, const std::string& key,
                 unsigned repeat = kRepeatForever, float delay = 0.0f);
   void scheduleOnce(const std::function<void(float)>& fn, float delay, const std::string& key);
-  // Every frame after the timers, under `key`: fn looks at the scene and says
-  // whether it changed anything drawn. Only then does the frame count as
-  // changed, so a still screen that runs a check is not drawn again.
+  // Every frame, as a timer of interval 0 under `key`: fn looks at the scene
+  // and says whether it changed anything drawn. Only then does the frame count
+  // as changed, so a still screen that runs a check is not drawn again.
   void scheduleCheck(const std::function<bool()>& fn, const std::string& key);
   void unschedule(const std::string& key);
   bool isScheduled(const std::string& key) const;

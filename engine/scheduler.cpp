@@ -66,15 +66,10 @@ void Scheduler::schedule(const Callback& fn, Node* target, const std::string& ke
 void Scheduler::scheduleCheck(const std::function<bool()>& fn, Node* target,
                               const std::string& key) {
   if (!target || !fn) return;
-  // A timer of interval 0 whose call-back hands its answer on.
+  // A timer of interval 0 whose call-back hands its answer on: the one just
+  // added, last in the list.
   schedule([](float) {}, target, key, 0.0f);
-  for (auto it = timers_.rbegin(); it != timers_.rend(); ++it) {
-    Timer& t = **it;
-    if (t.target == target && !t.dead && t.key == key) {
-      t.check = fn;
-      break;
-    }
-  }
+  timers_.back()->check = fn;
 }
 
 void Scheduler::killTimer(Timer& t) {
@@ -131,10 +126,14 @@ bool Scheduler::runTimer(Timer& t, double dt) {
     // call-back sees it unscheduled and may schedule the key again.
     if (t.repeat != kRepeatForever && t.fired > t.repeat) killTimer(t);
     if (t.check) {
-      ran = t.check() || ran;
+      if (t.check()) {
+        ran = true;
+        ++runs_;
+      }
     } else {
       t.fn(static_cast<float>(due > 0 ? due : dt));
       ran = true;
+      ++runs_;
     }
     if (t.dead) return ran;
     // An interval of 0 fires once a pass.
@@ -157,6 +156,7 @@ bool Scheduler::update(double dt) {
     if (u.dead || !u.target->isActive()) continue;
     u.target->update(fdt);
     ran = true;
+    ++runs_;
   }
   const size_t nt = timers_.size();
   for (size_t i = 0; i < nt; ++i) {

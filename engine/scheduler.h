@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,9 @@ class Scheduler {
   // counts it as having run (update's result) only when fn returns true: a
   // look at the scene that seldom changes what is drawn.
   void scheduleCheck(const std::function<bool()>& fn, Node* target, const std::string& key);
+  // How many per-frame updates and timer firings have run so far, checks
+  // counted only when they changed something.
+  uint64_t getRunCount() const { return runs_; }
   // Safe from inside any call-back, the timer's own included.
   void unschedule(const std::string& key, Node* target);
   bool isScheduled(const std::string& key, const Node* target) const;
@@ -88,6 +92,7 @@ class Scheduler {
   // unique_ptr: a call-back may schedule more while its own timer runs.
   std::vector<std::unique_ptr<Timer>> timers_;
   std::vector<Updater> updaters_;
+  uint64_t runs_ = 0;
   std::unordered_map<const Node*, Counts> perTarget_;
   size_t liveTimers_ = 0;
   size_t liveUpdates_ = 0;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,10 @@ class ButtonSprite : public TPSprite {
   bool isFocusable() const { return focusable_; }
   void setFocusFirst(bool on) { focusFirst_ = on; }
   bool isFocusFirst() const { return focusFirst_; }
-  void setPressedByMove(FocusMove move) {
-    pressedByMove_ = move;
-    hasPressedByMove_ = true;
-  }
-  bool isPressedByMove(FocusMove move) const { return hasPressedByMove_ && pressedByMove_ == move; }
+  void setPressedByMove(FocusMove move) { pressedByMove_ = move; }
+  bool isPressedByMove(FocusMove move) const { return pressedByMove_ == move; }
+  // Whether any key reaches it: as a focus stop or by a move.
+  bool isReachedByKeys() const { return focusable_ || pressedByMove_.has_value(); }
   void setOnFocus(std::function<void()> fn) { onFocus_ = std::move(fn); }
   void focusArrived() {
     if (onFocus_) onFocus_();
@@ -78,8 +78,7 @@ class ButtonSprite : public TPSprite {
   int listeners_ = 0;
   bool focusable_ = true;
   bool focusFirst_ = false;
-  bool hasPressedByMove_ = false;
-  FocusMove pressedByMove_ = FocusMove::Left;
+  std::optional<FocusMove> pressedByMove_;
   std::function<void()> onFocus_;
   eng::RefPtr<FocusRing> ring_;
 };

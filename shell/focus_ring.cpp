@@ -58,6 +58,12 @@ std::vector<const eng::Node*> pathTo(const eng::Node* n) {
   return path;
 }
 
+// Of two siblings, whether a is drawn after b: by z, then by arrival.
+bool siblingDrawnAfter(const eng::Node* a, const eng::Node* b) {
+  if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() > b->getLocalZOrder();
+  return a->arrivalOrder() > b->arrivalOrder();
+}
+
 // Whether a is drawn after b (so in front of it), by the rules of
 // Node::visit: children below 0 before their parent, the rest after it,
 // siblings by z and then by arrival.
@@ -69,10 +75,7 @@ bool drawnAfter(const eng::Node* a, const eng::Node* b) {
   if (i == 0) return false;  // not in one tree
   if (i == pa.size()) return pb[i]->getLocalZOrder() < 0;
   if (i == pb.size()) return pa[i]->getLocalZOrder() >= 0;
-  const eng::Node* x = pa[i];
-  const eng::Node* y = pb[i];
-  if (x->getLocalZOrder() != y->getLocalZOrder()) return x->getLocalZOrder() > y->getLocalZOrder();
-  return x->arrivalOrder() > y->arrivalOrder();
+  return siblingDrawnAfter(pa[i], pb[i]);
 }
 
 bool moveOf(eng::KeyCode code, FocusMove& move) {
@@ -147,6 +150,7 @@ FocusRing* FocusRing::of(eng::Scene* scene) {
 
 void FocusRing::onEnter() {
   eng::Node::onEnter();
+  lookedAt_ = kNotLooked;
   if (scene_) return;
   scene_ = getScene();
   picture_ = eng::TextureCache::getInstance()->addImage(kPicture);
@@ -166,37 +170,41 @@ void FocusRing::onEnter() {
 void FocusRing::buttonEntered(ButtonSprite* button) {
   if (std::find(buttons_.begin(), buttons_.end(), button) == buttons_.end())
     buttons_.push_back(button);
+  lookedAt_ = kNotLooked;
 }
 
 void FocusRing::buttonLeft(ButtonSprite* button) {
   buttons_.erase(std::remove(buttons_.begin(), buttons_.end(), button), buttons_.end());
+  lookedAt_ = kNotLooked;
 }
 
 ButtonSprite* FocusRing::focused() const {
   return scene_ ? dynamic_cast<ButtonSprite*>(scene_->getFocusedNode()) : nullptr;
 }
 
-void FocusRing::findBackdrops(const eng::Node* node, const eng::Affine& toScene, Look& out) const {
-  const eng::Size frame = eng::Director::getInstance()->getVisibleSize();
-  for (const eng::Node* child : node->getChildren()) {
-    // What is hidden hides its children too.
-    if (child == this || !child->isVisible()) continue;
-    const eng::Affine m = toScene * child->getNodeToParentTransform();
-    const eng::Size s = child->getContentSize();
-    if (child->getOpacity() > 0 && s.width > 0 && s.height > 0) {
-      const eng::Rect r = boxOf(m, s);
-      const bool covers = r.getMinX() <= 0.5f && r.getMinY() <= 0.5f &&
-                          r.getMaxX() >= frame.width - 0.5f && r.getMaxY() >= frame.height - 0.5f;
-      if (covers) out.overlays.push_back(child);
-    }
-    findBackdrops(child, m, out);
+void FocusRing::findBackdrops(const eng::Node* node, const eng::Affine& parentToScene,
+                              Look& out) const {
+  // What is hidden hides its children too.
+  if (node == this || !node->isVisible()) return;
+  const eng::Affine m = parentToScene * node->getNodeToParentTransform();
+  const eng::Size s = node->getContentSize();
+  if (node->getOpacity() > 0 && s.width > 0 && s.height > 0) {
+    const eng::Size frame = eng::Director::getInstance()->getVisibleSize();
+    const eng::Rect r = boxOf(m, s);
+    if (r.getMinX() <= 0.5f && r.getMinY() <= 0.5f && r.getMaxX() >= frame.width - 0.5f &&
+        r.getMaxY() >= frame.height - 0.5f)
+      out.overlays.push_back(node);
   }
+  for (const eng::Node* child : node->getChildren()) findBackdrops(child, m, out);
 }
 
 FocusRing::Look FocusRing::look() const {
   Look out;
   if (!scene_) return out;
-  findBackdrops(scene_, scene_->getNodeToParentTransform(), out);
+  // Of the scene's children that hold a button the keys reach, the one drawn
+  // first: nothing drawn before it covers any of them, so the battle's many
+  // actors under the buy box need not be looked over.
+  const eng::Node* first = nullptr;
   for (const ButtonSprite* b : buttons_) {
     if (!shownWithAncestors(b)) continue;
     for (const eng::Node* p = b->getParent(); p && p != scene_; p = p->getParent()) {
@@ -206,7 +214,16 @@ FocusRing::Look FocusRing::look() const {
                                      [p](const auto& panel) { return panel.first == p; });
       if (!known) out.panels.emplace_back(p, sceneRect(p));
     }
+    if (!b->isReachedByKeys()) continue;
+    const eng::Node* top = b;
+    while (top->getParent() && top->getParent() != scene_) top = top->getParent();
+    if (top->getParent() != scene_) continue;
+    if (!first || (top != first && siblingDrawnAfter(first, top))) first = top;
   }
+  if (!first) return out;
+  const eng::Affine toScene = scene_->getNodeToParentTransform();
+  for (const eng::Node* child : scene_->getChildren())
+    if (child == first || siblingDrawnAfter(child, first)) findBackdrops(child, toScene, out);
   return out;
 }
 
@@ -225,11 +242,12 @@ bool FocusRing::eligible(const ButtonSprite* b, const Look& look) const {
   return true;
 }
 
-std::vector<ButtonSprite*> FocusRing::candidates() const {
-  const Look l = look();
+std::vector<ButtonSprite*> FocusRing::candidates() const { return candidatesIn(look()); }
+
+std::vector<ButtonSprite*> FocusRing::candidatesIn(const Look& look) const {
   std::vector<ButtonSprite*> out;
   for (ButtonSprite* b : buttons_)
-    if (b->isFocusable() && eligible(b, l)) out.push_back(b);
+    if (b->isFocusable() && eligible(b, look)) out.push_back(b);
   std::sort(out.begin(), out.end(),
             [](const ButtonSprite* a, const ButtonSprite* b) { return drawnAfter(b, a); });
   return out;
@@ -341,14 +359,7 @@ bool FocusRing::refresh() {
       now = behind_.get();
       behind_.reset();
     }
-    if (!now) {
-      std::vector<ButtonSprite*> list;
-      for (ButtonSprite* b : buttons_)
-        if (b->isFocusable() && eligible(b, l)) list.push_back(b);
-      std::sort(list.begin(), list.end(),
-                [](const ButtonSprite* a, const ButtonSprite* b) { return drawnAfter(b, a); });
-      now = firstOf(list);
-    }
+    if (!now) now = firstOf(candidatesIn(l));
   }
   bool changed = false;
   const bool moved = now != focused();
@@ -391,7 +402,7 @@ bool FocusRing::move(FocusMove move) {
       return true;
     }
   }
-  if (ButtonSprite* next = nearest(now, move, candidates())) {
+  if (ButtonSprite* next = nearest(now, move, candidatesIn(l))) {
     focusOn(next);
     showFocused();
   }
@@ -417,8 +428,13 @@ bool FocusRing::onKey(eng::KeyCode code) {
 }
 
 bool FocusRing::check() {
-  bool changed = refresh();
   eng::Director* d = eng::Director::getInstance();
+  // A still screen stays as the last look found it.
+  bool changed = false;
+  if (const uint64_t count = d->getChangeCount(); count != lookedAt_) {
+    lookedAt_ = count;
+    changed = refresh();
+  }
   const float x = d->getAxis(eng::PadAxis::LEFT_X), y = d->getAxis(eng::PadAxis::LEFT_Y);
   const float push = std::max(std::fabs(x), std::fabs(y));
   if (push < kStickRest) {

@@ -8,6 +8,7 @@
 // or a button that keys do not reach.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -65,9 +66,10 @@ class FocusRing : public eng::Node {
  private:
   struct Look;  // the scene's panels and overlays, once a frame
   Look look() const;
-  // Pictures over the whole frame under `node`, whose own frame maps into the
-  // scene's by `toScene`.
-  void findBackdrops(const eng::Node* node, const eng::Affine& toScene, Look& out) const;
+  // Pictures over the whole frame: `node` and what it holds, its parent's
+  // frame mapping into the scene's by `parentToScene`.
+  void findBackdrops(const eng::Node* node, const eng::Affine& parentToScene, Look& out) const;
+  std::vector<ButtonSprite*> candidatesIn(const Look& look) const;
   // In the scene and shown; eligible adds: not covered.
   bool reachable(const ButtonSprite* button) const;
   bool eligible(const ButtonSprite* button, const Look& look) const;
@@ -90,4 +92,7 @@ class FocusRing : public eng::Node {
   // The focus a dialog or page covered, back when it is uncovered.
   eng::RefPtr<ButtonSprite> behind_;
   bool stickAtRest_ = false;
+  // The engine's change count at the last look (Director::getChangeCount).
+  static constexpr uint64_t kNotLooked = ~uint64_t{0};
+  uint64_t lookedAt_ = kNotLooked;
 };

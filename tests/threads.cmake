@@ -8,12 +8,13 @@ set(THREAD_TEST_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/eg_scene_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/purchase_stress_test.cpp)
 add_executable(thread_tests ${THREAD_TEST_SOURCES})
+pelvaro_unity_tests(thread_tests)
 target_link_libraries(thread_tests PRIVATE pelvaro_shell pelvaro_engine_runner
   GTest::gtest GTest::gtest_main)
 target_compile_definitions(thread_tests PRIVATE
   PELVARO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
   PELVARO_ASSET_DIR="${PELVARO_ASSET_DIR}")
-gtest_discover_tests(thread_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX tsan. PROPERTIES LABELS tsan)
+pelvaro_test_suites(thread_tests PREFIX tsan. PROPERTIES LABELS tsan)
 
 add_custom_target(thread_test_targets DEPENDS thread_tests)
 if(PELVARO_JNI)

@@ -195,12 +195,17 @@ TEST_F(DirectorTest, ResetDropsScenesTimersActionsListenersAndInput) {
 
 namespace {
 
-// Steps `n` frames and counts those after which the frame may have changed.
+// Steps `n` frames and counts those after which the frame may have changed;
+// the change count moves in just those.
 int changedFrames(int n) {
+  Director* d = Director::getInstance();
   int changed = 0;
   for (int i = 0; i < n; ++i) {
-    Director::getInstance()->step();
-    if (Director::getInstance()->takeFrameChanged()) ++changed;
+    const uint64_t before = d->getChangeCount();
+    d->step();
+    const bool frame = d->takeFrameChanged();
+    EXPECT_EQ(d->getChangeCount() != before, frame) << "step " << i;
+    if (frame) ++changed;
   }
   return changed;
 }

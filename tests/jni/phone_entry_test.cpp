@@ -69,6 +69,22 @@ TEST_F(PhoneLibrary, SdlMainRunsTheDesktopStartUp) {
   EXPECT_NE(err.find("pelvaro: starting"), std::string::npos) << err;
   EXPECT_NE(out.find("\"scene\":\"GameBegin\""), std::string::npos) << out;
   EXPECT_NE(out.find("\"userCoint\":500"), std::string::npos) << out;
+
+  // The phone is played with the finger: the keys' ring waits for a key.
+  std::ofstream(dir / "ring.script") << "frames 2\ndump node focusRing\nkey down Down\nkey up "
+                                        "Down\nframes 1\ndump node focusRing\nquit\n";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  code = runSdlMain({"--headless", "--data-dir", (dir / "data").string(), "--assets",
+                     PELVARO_ASSET_DIR, "--start", "HomeScene", "--script",
+                     (dir / "ring.script").string()});
+  out = testing::internal::GetCapturedStdout();
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 0) << err;
+  const size_t hidden = out.find("\"visible\":false"), shown = out.find("\"visible\":true");
+  EXPECT_NE(hidden, std::string::npos) << out;
+  EXPECT_NE(shown, std::string::npos) << out;
+  EXPECT_LT(hidden, shown) << "hidden at first, shown after the key";
   fs::remove_all(dir);
 }
 

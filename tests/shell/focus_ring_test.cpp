@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/scene.h"
@@ -52,6 +56,14 @@ class FocusTest : public GameTest {
   void press(KeyCode code) {
     eng::Director::getInstance()->queueKey(code, true);
     eng::Director::getInstance()->queueKey(code, false);
+    frames(1);
+  }
+  // Shows or hides the nodes from inside the next frame, as the game's own
+  // code does, and lets that frame pass.
+  void show(std::initializer_list<eng::Node*> nodes, bool on) {
+    eng::Director::getInstance()->runOnMainThread([list = std::vector<eng::Node*>(nodes), on] {
+      for (eng::Node* n : list) n->setVisible(on);
+    });
     frames(1);
   }
   void stick(float x, float y) {
@@ -216,37 +228,27 @@ TEST_F(FocusTest, HiddenAndCoveredButtonsNeverTakeTheFocus) {
   EXPECT_EQ(focus(), "page");
 
   // A panel without a backdrop hides only what lies under it.
-  panel->setVisible(true);
-  frames(1);
+  show({panel}, true);
   EXPECT_EQ(names(), (std::vector<std::string>{"corner", "ok", "cancel"}));
   EXPECT_EQ(focus(), "ok");
   press(KeyCode::KEY_UP_ARROW);
   EXPECT_EQ(focus(), "cancel");
 
   // With the backdrop everything behind it is out of reach.
-  backdrop->setVisible(true);
-  frames(1);
+  show({backdrop}, true);
   EXPECT_EQ(names(), (std::vector<std::string>{"ok", "cancel"}));
   for (KeyCode k : {KeyCode::KEY_DOWN_ARROW, KeyCode::KEY_DOWN_ARROW, KeyCode::KEY_LEFT_ARROW})
     press(k);
   EXPECT_EQ(focus(), "ok");
 
-  panel->setVisible(false);
-  backdrop->setVisible(false);
-  frames(1);
+  show({panel, backdrop}, false);
   EXPECT_EQ(focus(), "page");
   // Open again, the panel starts on its first button, not where it was left.
-  panel->setVisible(true);
-  backdrop->setVisible(true);
-  frames(1);
+  show({panel, backdrop}, true);
   press(KeyCode::KEY_UP_ARROW);
   EXPECT_EQ(focus(), "cancel");
-  panel->setVisible(false);
-  backdrop->setVisible(false);
-  frames(1);
-  panel->setVisible(true);
-  backdrop->setVisible(true);
-  frames(1);
+  show({panel, backdrop}, false);
+  show({panel, backdrop}, true);
   EXPECT_EQ(focus(), "ok");
 }
 
@@ -285,6 +287,64 @@ TEST_F(FocusTest, ADialogAddedLaterTakesTheKeysAndGivesThemBack) {
   EXPECT_EQ(focus(), "help") << "the button the dialog covered has the keys again";
 }
 
+// The ring looks at the scene only after something happened that could have
+// changed it. Whichever way the game's code opens a panel on a screen that was
+// still (a timer, a key or a touch the scene hears, work from another thread,
+// the application going to the background), the panel takes the focus.
+TEST_F(FocusTest, APanelOpenedAfterAStillSpellTakesTheFocusHoweverItOpened) {
+  button("page", {240, 400})->setFocusFirst(true);
+  auto* panel = TPSprite::create("panel.bmp");
+  panel->setPosition(240, 400);
+  panel->setVisible(false);
+  scene_->addChild(panel, 2);
+  button("ok", {150, 100}, panel);
+  auto open = [panel] { panel->setVisible(true); };
+  auto* events = eng::Director::getInstance()->getEventDispatcher();
+  auto* keys = eng::EventListenerKeyboard::create();
+  keys->onKeyPressed = [open](KeyCode c, eng::Event*) {
+    if (c == KeyCode::KEY_P) open();
+  };
+  events->addEventListenerWithSceneGraphPriority(keys, scene_);
+  auto* touches = eng::EventListenerTouchOneByOne::create();
+  touches->onTouchBegan = [open](eng::Touch*, eng::Event*) {
+    open();
+    return true;
+  };
+  events->addEventListenerWithSceneGraphPriority(touches, scene_);
+  start();
+
+  struct Case {
+    const char* what;
+    std::function<void()> cause;
+  };
+  const Case cases[] = {
+      {"a timer", [&] { scene_->scheduleOnce([open](float) { open(); }, 0.1f, "open"); }},
+      {"a key", [&] { press(KeyCode::KEY_P); }},
+      {"a touch",
+       [&] {
+         tap({240, 760});
+       }},
+      {"work from another thread",
+       [&] { std::thread([&] { eng::Director::getInstance()->runOnMainThread(open); }).join(); }},
+      {"the background",
+       [&] {
+         eng::Application::setLifecycleWatcher([open](bool background) {
+           if (background) open();
+         });
+         eng::Application::enterBackground();
+         eng::Application::setLifecycleWatcher(nullptr);
+       }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(focus(), "page") << c.what;
+    frames(30);
+    c.cause();
+    frames(10);
+    EXPECT_EQ(focus(), "ok") << c.what;
+    show({panel}, false);
+  }
+}
+
 // In a battle in play no button takes the keys: they reach the scene, and the
 // ring does not show; a panel that opens takes them.
 TEST_F(FocusTest, WithNothingToFocusTheKeysGoOnToTheScene) {
@@ -306,8 +366,7 @@ TEST_F(FocusTest, WithNothingToFocusTheKeysGoOnToTheScene) {
   press(KeyCode::KEY_LEFT_ARROW);
   EXPECT_EQ(heard, (std::vector<KeyCode>{KeyCode::KEY_PAD_A, KeyCode::KEY_LEFT_ARROW}));
 
-  panel->setVisible(true);
-  frames(1);
+  show({panel}, true);
   EXPECT_EQ(focus(), "resume");
   heard.clear();
   press(KeyCode::KEY_PAD_A);
