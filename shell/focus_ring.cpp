@@ -402,11 +402,48 @@ bool FocusRing::move(FocusMove move) {
       return true;
     }
   }
-  if (ButtonSprite* next = nearest(now, move, candidatesIn(l))) {
+  const std::vector<ButtonSprite*> list = candidatesIn(l);
+  ButtonSprite* next = nearest(now, move, list);
+  if (!next && acrossTaken(move, l)) next = alongRow(now, move, list);
+  if (next) {
     focusOn(next);
     showFocused();
   }
   return true;
+}
+
+bool FocusRing::acrossTaken(FocusMove move, const Look& look) const {
+  const bool vertical = move == FocusMove::Up || move == FocusMove::Down;
+  const FocusMove a = vertical ? FocusMove::Left : FocusMove::Up;
+  const FocusMove b = vertical ? FocusMove::Right : FocusMove::Down;
+  return std::any_of(buttons_.begin(), buttons_.end(), [&](const ButtonSprite* x) {
+    return (x->isPressedByMove(a) || x->isPressedByMove(b)) && eligible(x, look);
+  });
+}
+
+ButtonSprite* FocusRing::alongRow(const ButtonSprite* from, FocusMove move,
+                                  const std::vector<ButtonSprite*>& candidates) const {
+  // The buttons level with `from` (a column for a move left or right), in
+  // order along it; down and right go on to the next, up and left back, round
+  // at the ends.
+  const bool vertical = move == FocusMove::Up || move == FocusMove::Down;
+  const eng::Rect r = sceneRect(from);
+  std::vector<std::pair<float, ButtonSprite*>> line;
+  for (ButtonSprite* c : candidates) {
+    const eng::Rect q = sceneRect(c);
+    const bool level = vertical ? q.getMinY() < r.getMaxY() && r.getMinY() < q.getMaxY()
+                                : q.getMinX() < r.getMaxX() && r.getMinX() < q.getMaxX();
+    if (level || c == from) line.emplace_back(vertical ? q.getMidX() : -q.getMidY(), c);
+  }
+  if (line.size() < 2) return nullptr;
+  std::stable_sort(line.begin(), line.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  const auto at =
+      std::find_if(line.begin(), line.end(), [from](const auto& e) { return e.second == from; });
+  if (at == line.end()) return nullptr;
+  const size_t i = static_cast<size_t>(at - line.begin());
+  const bool forward = move == FocusMove::Down || move == FocusMove::Right;
+  return line[(forward ? i + 1 : i + line.size() - 1) % line.size()].second;
 }
 
 bool FocusRing::pressFocused() {
