@@ -276,19 +276,22 @@ ButtonSprite* FocusRing::nearest(const ButtonSprite* from, FocusMove move,
   // Among the buttons whose middle lies that way, as television menus choose:
   // one that overlaps the strip the focused button sweeps in that direction
   // wins over one off to the side (going up or down, unless that one lies
-  // wholly nearer); else the least 13 × (gap along the move)² + (offset across
-  // it)²; a tie goes to the one higher up, then further left.
+  // wholly nearer and is no stop aside); a stop aside loses to any other
+  // button alike in or out of the strip; else the least 13 × (gap along the
+  // move)² + (offset across it)²; a tie goes to the one higher up, then
+  // further left.
   struct Way {
     ButtonSprite* button;
     eng::Rect box;
-    bool beam;
+    bool beam, aside;
     float gap, farGap, across;
   };
   const eng::Rect r = sceneRect(from);
   const bool horizontal = move == FocusMove::Left || move == FocusMove::Right;
   auto beats = [horizontal](const Way& a, const Way& b) {
-    if (a.beam && !b.beam && (horizontal || a.gap < b.farGap)) return true;
-    if (b.beam && !a.beam && (horizontal || b.gap < a.farGap)) return false;
+    if (a.aside != b.aside && a.beam == b.beam) return b.aside;
+    if (a.beam && !b.beam && (horizontal || a.gap < b.farGap || b.aside)) return true;
+    if (b.beam && !a.beam && (horizontal || b.gap < a.farGap || a.aside)) return false;
     const float wa = 13 * a.gap * a.gap + a.across * a.across;
     const float wb = 13 * b.gap * b.gap + b.across * b.across;
     if (wa != wb) return wa < wb;
@@ -300,7 +303,7 @@ ButtonSprite* FocusRing::nearest(const ButtonSprite* from, FocusMove move,
   for (ButtonSprite* c : candidates) {
     if (c == from) continue;
     const eng::Rect q = sceneRect(c);
-    Way w{c, q, false, 0, 0, 0};
+    Way w{c, q, false, c->isFocusAside(), 0, 0, 0};
     if (move == FocusMove::Right) {
       if (q.getMidX() <= r.getMidX() + 0.5f) continue;
       w.gap = q.getMinX() - r.getMaxX();
