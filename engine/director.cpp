@@ -2,14 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/action_manager.h"
 #include "engine/renderer.h"
 #include "engine/scheduler.h"
 #include "engine/texture.h"
+#include "engine/verbose.h"
 #include "engine/view.h"
 
 namespace eng {
+
+namespace {
+
+// Under --verbose: the scene that now takes input, and every finger that comes
+// down or lifts, so that a test driving the real window waits on what the game
+// did instead of on the clock.
+void tellScene(const Scene* scene) {
+  if (isVerbose() && scene && !scene->isTransition())
+    std::fprintf(stderr, "scene: %s\n", scene->className());
+}
+
+void tellTouch(TouchPhase phase, Vec2 location, const char* ignored) {
+  if (!isVerbose() || (phase != TouchPhase::Began && phase != TouchPhase::Ended)) return;
+  std::fprintf(stderr, "touch %s at %.0f,%.0f%s%s\n", phase == TouchPhase::Began ? "down" : "up",
+               location.x, location.y, ignored ? ": ignored, " : "", ignored ? ignored : "");
+}
+
+}  // namespace
 
 Director* Director::getInstance() {
   // Never destroyed: nodes must not be released during static destruction.
@@ -64,6 +84,7 @@ void Director::setNextScene() {
     oldFade->onExit();
     oldFade->cleanup();
     sceneGone_ = true;
+    tellScene(running_.get());
     return;
   }
 
@@ -79,6 +100,7 @@ void Director::setNextScene() {
     }
     if (fade->getInScene() == out.get()) {
       running_ = out;  // a fade to the scene already shown: nothing to do
+      tellScene(running_.get());
       return;
     }
     fade->setOutScene(out.get());
@@ -94,6 +116,7 @@ void Director::setNextScene() {
   }
   running_ = next;
   next->onEnter();
+  tellScene(running_.get());
 }
 
 bool Director::runPostedWork() {
@@ -141,7 +164,10 @@ void Director::stepBody() {
   runPostedWork();
 
   if (!animating_) {
-    for (const QueuedInput& q : input_) applyHeld(q);
+    for (const QueuedInput& q : input_) {
+      if (q.kind == QueuedInput::Kind::Touch) tellTouch(q.phase, q.location, "the loop is stopped");
+      applyHeld(q);
+    }
     input_.clear();
     AutoreleasePool::drain();
     return;
@@ -182,13 +208,19 @@ void Director::deliverInput() {
   std::vector<QueuedInput> queue;
   queue.swap(input_);
   const bool deliver = running_ && !running_->isTransition();
+  const char* ignored = deliver ? nullptr : running_ ? "a fade runs" : "no scene runs";
 
   // Consecutive touches of one phase, one per finger, make one event.
   std::vector<Touch*> group;
   std::vector<int> groupIds;
   TouchPhase groupPhase = TouchPhase::Began;
   auto flush = [&]() {
+    std::vector<Vec2> told;
+    if (isVerbose())
+      for (const Touch* t : group) told.push_back(t->getLocation());
     if (!group.empty() && deliver) events_->dispatchTouches(groupPhase, group);
+    // Told once delivered: a button's press comes before the lift that made it.
+    for (Vec2 at : told) tellTouch(groupPhase, at, ignored);
     group.clear();
     groupIds.clear();
     liftedTouches_.clear();

@@ -80,6 +80,13 @@ bool everyPixelOpaque(const SDL_Surface* s) {
   }
   return true;
 }
+
+// The drawn bands of an RGBA32 surface; none for an opaque one.
+std::vector<PictureBand> bandsOf(const SDL_Surface* s, bool opaque) {
+  if (opaque || !s || !s->pixels || s->format->format != SDL_PIXELFORMAT_RGBA32) return {};
+  return pictureBands(static_cast<const uint8_t*>(s->pixels), s->w, s->h, s->pitch);
+}
+
 }  // namespace
 
 Texture::Texture(SurfacePtr rgbaSurface, std::string path)
@@ -88,6 +95,7 @@ Texture::Texture(SurfacePtr rgbaSurface, std::string path)
     width_ = surface_->w;
     height_ = surface_->h;
     opaque_ = everyPixelOpaque(surface_.get());
+    bands_ = bandsOf(surface_.get(), opaque_);
   }
 }
 
@@ -117,6 +125,7 @@ SDL_Surface* Texture::surface() const {
       source_.clear();  // once: what was drawn keeps drawing from its copies
     } else if (!decoded_) {
       opaque_ = everyPixelOpaque(surface_.get());
+      bands_ = bandsOf(surface_.get(), opaque_);
     }
     decoded_ = true;
   }
@@ -154,6 +163,7 @@ Texture::~Texture() {
 void Texture::replaceSurface(SurfacePtr rgbaSurface) {
   source_.clear();
   opaque_ = false;
+  bands_.clear();
   surface_ = std::move(rgbaSurface);
   width_ = surface_ ? surface_->w : 0;
   height_ = surface_ ? surface_->h : 0;

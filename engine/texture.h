@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/picture_bands.h"
 #include "engine/sdl_handles.h"
 #include "engine/types.h"
 
@@ -57,6 +58,11 @@ class Texture {
   // it can be drawn without blending. Decodes the picture if it was not yet.
   bool isOpaque() const;
 
+  // Where the picture has anything to draw (picture_bands.h), known once it
+  // was decoded; empty: all of it (or not known, or it changes, as a render
+  // target does).
+  const std::vector<PictureBand>& bands() const { return bands_; }
+
   // RGBA32 pixels, decoded again from the file if they were let go; null if
   // allocation or that decode failed.
   SDL_Surface* surface() const;
@@ -71,7 +77,10 @@ class Texture {
   // picture is no longer the file's: it keeps these pixels.
   void replaceSurface(SurfacePtr rgbaSurface);
   // The pixels were changed in place: marks GPU copies stale.
-  void pixelsChanged() { ++version_; }
+  void pixelsChanged() {
+    bands_.clear();
+    ++version_;
+  }
   // Bumped whenever the pixels change.
   uint64_t version() const { return version_; }
 
@@ -98,6 +107,7 @@ class Texture {
   mutable std::string source_;  // full path to decode again from; empty: keep the pixels
   mutable SurfacePtr surface_;
   mutable bool opaque_ = false;
+  mutable std::vector<PictureBand> bands_;
   mutable bool decoded_ = true;  // false until a file's pixels were first decoded
   uint64_t version_ = 1;
   std::vector<Backing> backings_;

@@ -1,5 +1,7 @@
 #include "shell/button_sprite.h"
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/action.h"
@@ -7,6 +9,7 @@
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/scene.h"
+#include "engine/verbose.h"
 
 ButtonSprite* ButtonSprite::create(const std::string& file) {
   auto* button = new ButtonSprite();
@@ -87,6 +90,9 @@ void ButtonSprite::press() {
   runAction(eng::Sequence::create(eng::DelayTime::create(0.2f),
                                   eng::CallFunc::create([this] { pressReady_ = true; })));
 
+  if (eng::isVerbose())
+    std::fprintf(stderr, "pressed: %s\n",
+                 getName().empty() ? "a button with no name" : getName().c_str());
   if (!callback_) return;
   // The callback may replace the scene, remove this button or store another
   // callback; keep both alive until it returns.

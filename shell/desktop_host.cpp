@@ -244,6 +244,8 @@ void DesktopHost::work() {
     queue_.pop_front();
     lock.unlock();
     TAVIKJniHelper::onSMSResultCallback(g.a, g.coins);
+    // Handed to the main loop by now: a scripted run may go on.
+    if (eng::isVerbose()) std::fprintf(stderr, "host: paid %d coins\n", g.coins);
     lock.lock();
   }
 }

@@ -6,6 +6,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/settings_store.h"
+#include "engine/verbose.h"
 #include "shell/coins.h"
 #include "shell/scene_support.h"
 #include "shell/settings_keys.h"
@@ -72,7 +73,11 @@ void EGScene::deliverPurchaseResult(int a, int b) {
   eng::Scene* running = eng::Director::getInstance()->getRunningScene();
   // During a fade the scene coming in is the one the player is going to.
   if (auto* fade = dynamic_cast<eng::TransitionFade*>(running)) running = fade->getInScene();
-  if (auto* scene = dynamic_cast<EGScene*>(running))
+  auto* scene = dynamic_cast<EGScene*>(running);
+  if (eng::isVerbose())
+    std::fprintf(stderr, "purchase: %d coins to %s\n", b,
+                 scene ? scene->className() : "the stored coins");
+  if (scene)
     scene->onSMSResultCallback(a, b);
   else
     creditStoredCoins(b);

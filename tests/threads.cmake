@@ -13,7 +13,7 @@ target_link_libraries(thread_tests PRIVATE pelvaro_shell pelvaro_engine_runner
 target_compile_definitions(thread_tests PRIVATE
   PELVARO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
   PELVARO_ASSET_DIR="${PELVARO_ASSET_DIR}")
-gtest_discover_tests(thread_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX tsan. PROPERTIES LABELS tsan)
+pelvaro_test_suites(thread_tests PREFIX tsan. PROPERTIES LABELS tsan)
 
 add_custom_target(thread_test_targets DEPENDS thread_tests)
 if(PELVARO_JNI)

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/file_utils.h"
+#include "engine/picture_bands.h"
 #include "engine/sdl_handles.h"
 #include "engine/texture.h"
 #include "engine/view.h"
@@ -154,31 +155,9 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     if (quads <= 0 || !v) return;
     if (!begin(texture, blend, 5 * quads)) return;
     for (int q = 0; q < quads; ++q, v += 4) {
-      const int base = static_cast<int>(verts_.size());
-      for (int i = 0; i < 4; ++i) verts_.push_back(convert(v[i]));
-      const SDL_Vertex* c = &verts_[base];
-      const SDL_FPoint corners[4] = {c[0].position, c[1].position, c[2].position, c[3].position};
-      const float covered = areaInside(corners, 4, clip_);
-      if (covered <= 0) {
-        // Wholly outside (a background tile above the screen): not sent.
-        verts_.resize(base);
-        continue;
-      }
-      pixels_ += covered;
-      if (!opaqueColours(c, 4) || (texture && !texture->isOpaque())) batchOpaque_ = false;
-      if (texture && !oneToOne(c, *texture)) batchExact_ = false;
-      if (!texture || !liesOnItsSide(&verts_[base])) {
-        const int tri[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
-        idx_.insert(idx_.end(), tri, tri + 6);
-        continue;
-      }
-      // Four triangles around the middle of the diagonal the pair would
-      // share: the same picture, but no pair of them makes a rectangle.
-      verts_.push_back(midpoint(verts_[base], verts_[base + 2]));
-      const int m = base + 4;
-      const int fan[12] = {m, base,     base + 1, m, base + 1, base + 2,
-                           m, base + 2, base + 3, m, base + 3, base};
-      idx_.insert(idx_.end(), fan, fan + 12);
+      SDL_Vertex c[4];
+      for (int i = 0; i < 4; ++i) c[i] = convert(v[i]);
+      if (!texture || software_ || !trimmed(c, *texture)) addQuad(texture, c);
     }
   }
 
@@ -282,6 +261,67 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     }
     batchTex_ = h;
     batchBlend_ = blend;
+    return true;
+  }
+
+  // One quad into the batch; wholly outside the target, nothing.
+  void addQuad(const Texture* texture, const SDL_Vertex* c) {
+    const SDL_FPoint corners[4] = {c[0].position, c[1].position, c[2].position, c[3].position};
+    const float covered = areaInside(corners, 4, clip_);
+    // Wholly outside (a background tile above the screen): not sent.
+    if (covered <= 0) return;
+    const int base = static_cast<int>(verts_.size());
+    verts_.insert(verts_.end(), c, c + 4);
+    pixels_ += covered;
+    if (!opaqueColours(c, 4) || (texture && !texture->isOpaque())) batchOpaque_ = false;
+    if (texture && !oneToOne(c, *texture)) batchExact_ = false;
+    if (!texture || !liesOnItsSide(c)) {
+      const int tri[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+      idx_.insert(idx_.end(), tri, tri + 6);
+      return;
+    }
+    // Four triangles around the middle of the diagonal the pair would
+    // share: the same picture, but no pair of them makes a rectangle.
+    verts_.push_back(midpoint(verts_[base], verts_[base + 2]));
+    const int m = base + 4;
+    const int fan[12] = {m, base,     base + 1, m, base + 1, base + 2,
+                         m, base + 2, base + 3, m, base + 3, base};
+    idx_.insert(idx_.end(), fan, fan + 12);
+  }
+
+  // Sends only the parts of a large quad where its picture has something to
+  // draw (a GL rasterizer fills every pixel it is given, clear or not); the
+  // pixels left out would have been left as they were. False when the quad
+  // is sent whole. The software renderer copies rectangles itself and is
+  // left alone, so that headless frames stay as they are.
+  bool trimmed(const SDL_Vertex* c, const Texture& texture) {
+    const std::vector<PictureBand>& bands = texture.bands();
+    if (bands.empty()) return false;
+    // Below this many pixels the extra corners cost more than they save.
+    constexpr float kMinPixels = 1024;
+    const SDL_FPoint corners[4] = {c[0].position, c[1].position, c[2].position, c[3].position};
+    if (areaInside(corners, 4, clip_) < kMinPixels) return false;
+    for (int i = 1; i < 4; ++i) {
+      const SDL_Color& a = c[0].color;
+      const SDL_Color& b = c[i].color;
+      if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) return false;
+    }
+    Quad q;
+    for (int i = 0; i < 4; ++i)
+      q[static_cast<size_t>(i)] = {c[i].position.x, c[i].position.y, c[i].tex_coord.x,
+                                   c[i].tex_coord.y};
+    parts_.clear();
+    if (!trimQuad(q, bands, texture.width(), texture.height(), parts_)) return false;
+    for (const Quad& part : parts_) {
+      SDL_Vertex p[4];
+      for (int i = 0; i < 4; ++i) {
+        const QuadCorner& k = part[static_cast<size_t>(i)];
+        p[i].position = {k.x, k.y};
+        p[i].color = c[0].color;
+        p[i].tex_coord = {clamp01(k.u), clamp01(k.v)};
+      }
+      addQuad(&texture, p);
+    }
     return true;
   }
 
@@ -490,6 +530,7 @@ class SdlRenderer final : public Renderer, public TextureBackend {
   // This renderer's copy of each texture it has drawn; destroyed before it.
   std::unordered_map<Texture*, SdlTexturePtr> copies_;
   std::vector<SDL_Vertex> verts_;
+  std::vector<Quad> parts_;  // the trimmed parts of one quad, kept for the storage
   std::vector<int> idx_;
   SDL_Texture* batchTex_ = nullptr;
   BlendMode batchBlend_ = BlendMode::Normal;

@@ -12,7 +12,7 @@ target_compile_definitions(asset_tests PRIVATE
   PELVARO_SOUNDGEN="$<TARGET_FILE:pelvaro_soundgen>"
   PELVARO_FONTGEN="$<TARGET_FILE:pelvaro_fontgen>")
 add_dependencies(asset_tests pelvaro_assets)
-gtest_discover_tests(asset_tests DISCOVERY_TIMEOUT 60
+pelvaro_test_suites(asset_tests
   PROPERTIES LABELS assets ENVIRONMENT SDL_AUDIODRIVER=dummy)
 
 # Every content file damaged in turn, through its loader and the scenes that use it.
@@ -22,7 +22,7 @@ target_compile_definitions(damaged_content_tests PRIVATE
   PELVARO_ROOT="${PELVARO_ASSET_TEST_ROOT}"
   PELVARO_ASSET_DIR="${PELVARO_ASSET_DIR}")
 add_dependencies(damaged_content_tests pelvaro_assets)
-gtest_discover_tests(damaged_content_tests DISCOVERY_TIMEOUT 60
+pelvaro_test_suites(damaged_content_tests
   PROPERTIES LABELS damage TIMEOUT 900 ENVIRONMENT SDL_AUDIODRIVER=dummy)
 
 # Each language's translations as gettext's own checker reads them, and its screens laid out

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -265,6 +266,65 @@ TEST(WindowRendererTest, DrawsIntoAWindowWhenThereIsADisplay) {
     EXPECT_TRUE(r->readPixels(px, w, h));
     EXPECT_TRUE(near(px[0], 0xFF0000FF));
     r->present();
+  }
+  SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// In a GL window a picture with clear margins is sent only where it draws:
+// fewer pixels, the same frame as the whole quad (smooth sampling included).
+TEST(WindowRendererTest, TrimmedPicturesDrawTheSameFrameWithFewerPixels) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+  SDL_Window* win = SDL_CreateWindow("trim test", 0, 0, 240, 240, SDL_WINDOW_HIDDEN);
+  if (!win) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    GTEST_SKIP() << SDL_GetError();
+  }
+  {
+    auto r = createWindowRenderer(win, true, nullptr);
+    ASSERT_NE(r, nullptr);
+    if (r->isSoftware()) GTEST_SKIP() << "no GL renderer";
+    r->setLogicalSize(Size(240, 240));
+    // A disc of colour in a clear 96 x 96 square.
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 96, 96, 32, SDL_PIXELFORMAT_RGBA32));
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < 96; ++y)
+      for (int x = 0; x < 96; ++x) {
+        const bool in = (x - 48) * (x - 48) + (y - 48) * (y - 48) < 30 * 30;
+        static_cast<uint32_t*>(s->pixels)[y * 96 + x] =
+            in ? SDL_MapRGBA(s->format, 40 + x, 200 - y, 90, 255) : 0;
+      }
+    Texture t(std::move(s), "disc");
+    ASSERT_FALSE(t.bands().empty());
+    // Turned, shrunk and off the pixel grid: smooth sampling.
+    const float c = 0.8f * std::cos(0.5f), n = 0.8f * std::sin(0.5f);
+    auto corner = [&](float x, float y, float u, float v) {
+      return Vertex{100.3f + x * c - y * n, 60.7f + x * n + y * c, Color4B(255, 255, 255, 200), u,
+                    v};
+    };
+    const Vertex q[4] = {corner(0, 0, 0, 1), corner(96, 0, 1, 1), corner(96, 96, 1, 0),
+                         corner(0, 96, 0, 0)};
+    auto frame = [&](std::vector<uint32_t>& px, double& pixels) {
+      r->clear(Color4B(20, 30, 40, 255));
+      r->drawQuads(&t, q, 1, BlendMode::Normal);
+      r->flush();
+      pixels = r->pixelsThisFrame();
+      int w = 0, h = 0;
+      ASSERT_TRUE(r->readPixels(px, w, h));
+    };
+    std::vector<uint32_t> trimmed, whole;
+    double trimmedPixels = 0, wholePixels = 0;
+    frame(trimmed, trimmedPixels);
+    t.pixelsChanged();  // where it draws is not known any more: sent whole
+    ASSERT_TRUE(t.bands().empty());
+    frame(whole, wholePixels);
+    EXPECT_LT(trimmedPixels, 0.9 * wholePixels);
+    ASSERT_EQ(trimmed.size(), whole.size());
+    int off = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+      if (!near(trimmed[i], whole[i], 1)) ++off;
+    EXPECT_EQ(off, 0);
   }
   SDL_DestroyWindow(win);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -368,6 +368,37 @@ TEST(TextureCacheTest, TellsOpaquePicturesApart) {
   EXPECT_FALSE(Texture(4, 4, "").isOpaque());
 }
 
+// Where a picture draws is found when it is decoded and kept after its pixels
+// go; pixels replaced or changed in place (render targets) make it unknown.
+TEST(TextureCacheTest, KnowsWhereAPictureDrawsUntilItsPixelsChange) {
+  drawtest::ScratchDir dir;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(s, nullptr, 0);
+  const SDL_Rect dot{20, 40, 8, 8};
+  SDL_FillRect(s, &dot, SDL_MapRGBA(s->format, 200, 100, 50, 255));
+  ASSERT_EQ(IMG_SavePNG(s, dir.full("dot.png").c_str()), 0);
+  SDL_FreeSurface(s);
+  dir.writePng("solid.png", 64, 64, 0x20C040FF);
+
+  auto t = TextureCache::getInstance()->addImage("dot.png");
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->bands().empty());  // not decoded yet
+  ASSERT_NE(t->surface(), nullptr);
+  ASSERT_EQ(t->bands().size(), 1u);
+  EXPECT_EQ(t->bands()[0].x0, 19);
+  EXPECT_EQ(t->bands()[0].x1, 29);
+  t->releasePixels();
+  EXPECT_FALSE(t->holdsPixels());
+  EXPECT_EQ(t->bands().size(), 1u);
+  t->pixelsChanged();
+  EXPECT_TRUE(t->bands().empty());
+
+  auto solid = TextureCache::getInstance()->addImage("solid.png");
+  ASSERT_NE(solid, nullptr);
+  ASSERT_NE(solid->surface(), nullptr);
+  EXPECT_TRUE(solid->bands().empty());
+}
+
 // Pictures nothing holds any more leave the cache (a scene that went); those
 // a sprite still shows stay, under every name that led to them.
 TEST(TextureCacheTest, ForgetsOnlyThePicturesNothingHolds) {

@@ -7,6 +7,7 @@
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/renderer.h"
+#include "engine/verbose.h"
 #include "engine_fixture.h"
 
 using namespace eng;
@@ -156,6 +157,46 @@ TEST_F(TransitionTest, InputDuringTheFadeIsDropped) {
   EXPECT_EQ(bTouches, 1);
   EXPECT_EQ(bKeys, 1);
   EXPECT_EQ(aTouches, 0);
+}
+
+// A test in the real window waits on these lines: a touch is told once the game
+// has taken it (after the press it made), a scene once it takes input.
+TEST_F(TransitionTest, VerboseTellsEachTouchAndTheSceneThatTakesInput) {
+  struct Case {
+    bool verbose;
+    const char* log;
+  };
+  const Case cases[] = {
+      {false, ""},
+      {true,
+       "touch down at 10,21\ntouch up at 12,21\n"
+       "touch down at 30,40: ignored, a fade runs\ntouch up at 30,40: ignored, a fade runs\n"
+       "scene: Scene\ntouch down at 5,6\ntouch up at 5,6: ignored, the loop is stopped\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verbose ? "verbose" : "quiet");
+    setVerbose(c.verbose);
+    testing::internal::CaptureStderr();
+    director()->queueTouch(TouchPhase::Began, 0, Vec2(10.2f, 20.6f));
+    director()->queueTouch(TouchPhase::Moved, 0, Vec2(11, 21));  // moves are not told
+    director()->queueTouch(TouchPhase::Ended, 0, Vec2(12, 21));
+    frames(1);
+    Scene* to = c.verbose ? static_cast<Scene*>(b) : a;
+    director()->replaceScene(TransitionFade::create(0.5f, to));
+    frames(1);
+    director()->queueTouch(TouchPhase::Began, 0, Vec2(30, 40));
+    director()->queueTouch(TouchPhase::Ended, 0, Vec2(30, 40));
+    while (fading()) frames(1);
+    director()->queueTouch(TouchPhase::Began, 0, Vec2(5, 6));
+    frames(1);
+    director()->stopAnimation();
+    director()->queueTouch(TouchPhase::Ended, 0, Vec2(5, 6));
+    frames(1);
+    director()->startAnimation();
+    const std::string log = testing::internal::GetCapturedStderr();
+    setVerbose(false);
+    EXPECT_EQ(log, c.log);
+  }
 }
 
 TEST_F(TransitionTest, DrawsTheOldSceneDarkeningThenTheNewOneLightening) {

@@ -48,5 +48,5 @@ if(PELVARO_JNI AND TARGET pelvaro_jni)
   target_compile_definitions(phone_entry_test PRIVATE
     PELVARO_JNI_LIBRARY="$<TARGET_FILE:pelvaro_jni>"
     PELVARO_ASSET_DIR="${PELVARO_ASSET_DIR}")
-  gtest_discover_tests(phone_entry_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS jni)
+  pelvaro_test_suites(phone_entry_test PROPERTIES LABELS jni)
 endif()

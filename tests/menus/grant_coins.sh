@@ -5,7 +5,8 @@
 # the purchase lands during the fade to the map screen. It is stored once (500
 # from the first run and 1000 granted), and the character scene built
 # afterwards shows it. The harness reads its lines as they come, so the pause
-# between them is real time in which the host pays.
+# between them is real time in which the host pays: until the host says (under
+# --verbose) that it has handed the coins over, however long a loaded machine takes.
 #   grant_coins.sh EXE ASSETS WORKDIR
 set -euo pipefail
 exe=$1 assets=$2 work=$3
@@ -13,7 +14,10 @@ rm -rf "$work" && mkdir -p "$work/data"
 
 {
   printf 'frames 1\npress topUpButton\npress backButton\n'
-  sleep 4
+  for _ in $(seq 600); do
+    grep -qx 'host: paid 1000 coins' "$work/err.txt" 2>/dev/null && break
+    sleep 0.1
+  done
   printf 'frames 40\nsettings\npress planet1\nwait 1\ndump fields\nhost\nquit\n'
 } | "$exe" --headless --assets "$assets" --data-dir "$work/data" \
   --start ChooseCharacterScene:1 --grant-coins 1000 --verbose >"$work/out.txt" 2>"$work/err.txt" ||

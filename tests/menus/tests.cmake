@@ -59,7 +59,7 @@ pelvaro_scenario(menus.top_up
     "STDERR_REGEX=(^|\n)purchase: refused a result of -500 coins: a purchase cannot be negative\n")
 
 # The same road in the real window under a virtual display, played with the
-# mouse (xdotool); it runs in real time, about 40 s.
+# mouse (xdotool); it waits on the game's --verbose lines, about 15 s.
 if(PELVARO_XVFB_RUN AND PELVARO_XDOTOOL AND PELVARO_TIMEOUT)
   add_test(NAME scenario.menus.window_road
     COMMAND ${PELVARO_TIMEOUT} 170 ${PELVARO_XVFB_RUN} -a -s "-screen 0 800x900x24"

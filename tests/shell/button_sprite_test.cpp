@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/scene.h"
+#include "engine/verbose.h"
 #include "game_test_support.h"
 #include "shell/tp_sprite.h"
 
@@ -150,6 +154,34 @@ TEST_F(ButtonTest, SecondPressWithinTheLockClicksButDoesNotFire) {
   tap({240, 400});
   EXPECT_EQ(fired, 2);
   EXPECT_EQ(clicks(), 3);
+}
+
+// Under --verbose a press that fires is told by the button's name: what a test
+// in the real window waits on. One locked out or missed is not.
+TEST_F(ButtonTest, VerboseTellsThePressesThatFire) {
+  int fired = 0;
+  auto* named = button({240, 400}, &fired);
+  named->setName("playButton");
+  button({240, 100}, &fired);
+  eng::setVerbose(true);
+  testing::internal::CaptureStderr();
+  tap({240, 400});
+  tap({240, 400});  // within the lock
+  tap({240, 250});  // beside both
+  frames(12);
+  tap({240, 100});
+  const std::string log = testing::internal::GetCapturedStderr();
+  eng::setVerbose(false);
+  std::istringstream lines(log);
+  std::string presses;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("pressed: ", 0) == 0) presses += line + "\n";  // not the director's touches
+  EXPECT_EQ(fired, 2);
+  EXPECT_EQ(presses, "pressed: playButton\npressed: a button with no name\n");
+  // A touch is told after the press it made: a script that has seen the finger
+  // lift knows whether it pressed anything.
+  EXPECT_EQ(log.rfind("pressed: playButton\ntouch down at 240,400\ntouch up at 240,400\n", 0), 0u)
+      << log;
 }
 
 TEST_F(ButtonTest, LockLastsExactlyTwelveFramesAndPulsesAroundTheScale) {

@@ -31,6 +31,7 @@ TEST(PluralRule, EvaluatesTheShippedLanguagesRules) {
       {russian, 5, 2},      {"!n", 0, 1},
       {"n/0", 5, 0},        {"n%0", 5, 0},
       {"2*n-1 <= 5", 3, 1}, {"1 + 2 * 3 == 7", 0, 1},
+      {"10 - n - 2", 3, 5},
   };
   for (const auto& c : cases)
     EXPECT_EQ(art::PluralRule(c.rule).evaluate(c.n), c.form) << c.rule << " for " << c.n;

@@ -1,14 +1,14 @@
 # The content tools' own tests: the drawing library and the actor pictures.
 add_executable(art_tests ${CMAKE_CURRENT_LIST_DIR}/art_test.cpp)
 target_link_libraries(art_tests PRIVATE pelvaro_art GTest::gtest GTest::gtest_main)
-gtest_discover_tests(art_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+pelvaro_test_suites(art_tests PROPERTIES LABELS unit)
 
 add_executable(actors_tests ${CMAKE_CURRENT_LIST_DIR}/actors_test.cpp)
 target_link_libraries(actors_tests PRIVATE pelvaro_actors_draw GTest::gtest GTest::gtest_main)
 target_compile_definitions(actors_tests PRIVATE
   PELVARO_ACTORS_SRC="${PROJECT_SOURCE_DIR}/assets/actors"
   PELVARO_ICON_TABLE="${PROJECT_SOURCE_DIR}/dist/icons.txt")
-gtest_discover_tests(actors_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+pelvaro_test_suites(actors_tests PROPERTIES LABELS unit)
 
 # The words of the pictures: the translators' files, the text table, the fit of long words
 # and the generator's pictures per language.
@@ -18,7 +18,7 @@ target_compile_definitions(text_tests PRIVATE
   PELVARO_UI_SRC="${PROJECT_SOURCE_DIR}/assets/ui"
   PELVARO_UI_GEN="$<TARGET_FILE:pelvaro_ui_gen>")
 add_dependencies(text_tests pelvaro_ui_gen)
-gtest_discover_tests(text_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+pelvaro_test_suites(text_tests PROPERTIES LABELS unit)
 
 # The screens laid out from the built pictures with the game's placement rules: nothing
 # leaves the frame, no HUD piece meets a panel, a box or a boss's bar, no neighbours meet.

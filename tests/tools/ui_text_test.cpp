@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "ui.h"
 
@@ -20,6 +21,17 @@ namespace {
 const ui::Sources& sources() {
   static const ui::Sources s = ui::loadSources(PELVARO_UI_SRC);
   return s;
+}
+
+// The UI generator run with `args`: its exit status and everything it printed.
+std::pair<int, std::string> runUiGenerator(const std::string& args) {
+  const std::string cmd = std::string(PELVARO_UI_GEN) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {-1, "cannot run " + cmd};
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  return {pclose(p), out};
 }
 
 const char* const kPolish = R"(msgid ""
@@ -174,15 +186,10 @@ TEST(Generator, DrawsALanguagesPicturesOnlyWhereItsWordsDiffer) {
                                      "msgctxt \"back.png\"\nmsgid \"BACK\"\nmsgstr \"ZURÜCK\"\n\n"
                                      "msgctxt \"menu.png\"\nmsgid \"MENU\"\nmsgstr \"MENU\"\n\n"
                                      "msgctxt \"gone.png\"\nmsgid \"GONE\"\nmsgstr \"WEG\"\n";
-  const std::string cmd = std::string(PELVARO_UI_GEN) + " " + PELVARO_UI_SRC + " " +
-                          (dir / "out").string() + " --languages " + (dir / "po").string() +
-                          " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << out;
+  const auto [status, out] =
+      runUiGenerator(std::string(PELVARO_UI_SRC) + " " + (dir / "out").string() + " --languages " +
+                     (dir / "po").string());
+  EXPECT_EQ(status, 0) << out;
   std::set<std::string> files;
   for (const auto& e : fs::directory_iterator(dir / "out/locale/xx"))
     files.insert(e.path().filename().string());
@@ -223,14 +230,8 @@ TEST(Generator, RefusesWordsItWouldLeaveInEnglish) {
     t.replace(at, std::string(c.find).size(), c.replace);
     std::ofstream(dir / "ui" / c.file) << t;
     fs::create_directories(dir / "out");
-    const std::string cmd = std::string(PELVARO_UI_GEN) + " " + (dir / "ui").string() + " " +
-                            (dir / "out").string() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    EXPECT_NE(pclose(p), 0) << out;
+    const auto [status, out] = runUiGenerator((dir / "ui").string() + " " + (dir / "out").string());
+    EXPECT_NE(status, 0) << out;
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(dir / "out/menu.png")) << "a refused build left its pictures";
     fs::remove_all(dir);

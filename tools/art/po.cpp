@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "art.h"
@@ -100,64 +101,27 @@ class RuleParser {
     n->c = choice();
     return n;
   }
-  std::unique_ptr<Node> orExpr() {
-    auto a = andExpr();
-    while (take("||")) a = binary("||", std::move(a), andExpr());
-    return a;
-  }
-  std::unique_ptr<Node> andExpr() {
-    auto a = equality();
-    while (take("&&")) a = binary("&&", std::move(a), equality());
-    return a;
-  }
-  std::unique_ptr<Node> equality() {
-    auto a = relation();
+  using Level = std::unique_ptr<Node> (RuleParser::*)();
+  // One precedence level: left-associative operators over the tighter level `next`.
+  std::unique_ptr<Node> level(std::initializer_list<const char*> ops, Level next) {
+    auto a = (this->*next)();
     for (;;) {
-      if (take("=="))
-        a = binary("==", std::move(a), relation());
-      else if (take("!="))
-        a = binary("!=", std::move(a), relation());
-      else
-        return a;
-    }
-  }
-  std::unique_ptr<Node> relation() {
-    auto a = sum();
-    for (;;) {
-      std::string op;
-      for (const char* o : {"<=", ">=", "<", ">"})
+      const char* op = nullptr;
+      for (const char* o : ops)
         if (take(o)) {
           op = o;
           break;
         }
-      if (op.empty()) return a;
-      a = binary(op, std::move(a), sum());
+      if (!op) return a;
+      a = binary(op, std::move(a), (this->*next)());
     }
   }
-  std::unique_ptr<Node> sum() {
-    auto a = product();
-    for (;;) {
-      if (take("+"))
-        a = binary("+", std::move(a), product());
-      else if (take("-"))
-        a = binary("-", std::move(a), product());
-      else
-        return a;
-    }
-  }
-  std::unique_ptr<Node> product() {
-    auto a = unary();
-    for (;;) {
-      std::string op;
-      for (const char* o : {"*", "/", "%"})
-        if (take(o)) {
-          op = o;
-          break;
-        }
-      if (op.empty()) return a;
-      a = binary(op, std::move(a), unary());
-    }
-  }
+  std::unique_ptr<Node> orExpr() { return level({"||"}, &RuleParser::andExpr); }
+  std::unique_ptr<Node> andExpr() { return level({"&&"}, &RuleParser::equality); }
+  std::unique_ptr<Node> equality() { return level({"==", "!="}, &RuleParser::relation); }
+  std::unique_ptr<Node> relation() { return level({"<=", ">=", "<", ">"}, &RuleParser::sum); }
+  std::unique_ptr<Node> sum() { return level({"+", "-"}, &RuleParser::product); }
+  std::unique_ptr<Node> product() { return level({"*", "/", "%"}, &RuleParser::unary); }
   std::unique_ptr<Node> unary() {
     if (take("!")) {
       auto n = std::make_unique<Node>();
