@@ -8,6 +8,7 @@ set(THREAD_TEST_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/eg_scene_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/purchase_stress_test.cpp)
 add_executable(thread_tests ${THREAD_TEST_SOURCES})
+pelvaro_unity_tests(thread_tests)
 target_link_libraries(thread_tests PRIVATE pelvaro_shell pelvaro_engine_runner
   GTest::gtest GTest::gtest_main)
 target_compile_definitions(thread_tests PRIVATE

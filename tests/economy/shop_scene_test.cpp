@@ -16,7 +16,7 @@ namespace {
 using gametest::Built;
 using Json = nlohmann::ordered_json;
 
-const Json kTopUp = Json::parse(R"({"call": "showTopUp", "args": [0, 3]})");
+const Json kShopTopUp = Json::parse(R"({"call": "showTopUp", "args": [0, 3]})");
 
 class ShopSceneTest : public gametest::GameTest {
  protected:
@@ -107,7 +107,7 @@ TEST_F(ShopSceneTest, APackIsPaidFromTheStoredBalanceOrTheHostIsAsked) {
     EXPECT_EQ(Settings::numberOfItemRight.get(), c.lasers);
     EXPECT_EQ(text(scene, "lastBombsLabel"), c.bombsLabel);
     EXPECT_EQ(text(scene, "lastLasersLabel"), c.lasersLabel);
-    EXPECT_EQ(hostCalls(), bought ? Json::array() : Json::array({kTopUp}));
+    EXPECT_EQ(hostCalls(), bought ? Json::array() : Json::array({kShopTopUp}));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@
 #include "shell/settings_keys.h"
 
 namespace enemytest {
+
+// Both coordinates of `actual` within `tolerance` of `expected`.
+inline void expectNear(eng::Vec2 actual, eng::Vec2 expected, float tolerance = 0.05f) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+inline float distance(eng::Vec2 a, eng::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 class BattleTest : public gametest::GameTest {
  protected:

@@ -11,10 +11,7 @@ namespace {
 using gametest::nextDraw;
 using BossEntryTest = enemytest::BattleTest;
 
-void expectNear(eng::Vec2 actual, eng::Vec2 expected, float tolerance = 0.01f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
+using enemytest::expectNear;
 
 TEST_F(BossEntryTest, ABossEntersFromAboveThenPatrolsBetweenTheEdges) {
   for (int kind : {1, 4, 10}) {
@@ -44,16 +41,16 @@ TEST_F(BossEntryTest, ABossEntersFromAboveThenPatrolsBetweenTheEdges) {
     // Picture 200 x 160: the glide ends 20 below the top edge, then the patrol
     // runs 4 s left to x = 100, 8 s right to x = 380, 4 s back to the centre.
     seconds(1.5);
-    expectNear(boss->getPosition(), {240, 800});
+    expectNear(boss->getPosition(), {240, 800}, 0.01f);
     boss->updateHP(40);
     EXPECT_FALSE(barShown());
     seconds(1.5);
-    expectNear(boss->getPosition(), {240, 700});
+    expectNear(boss->getPosition(), {240, 700}, 0.01f);
     EXPECT_TRUE(barShown());
     EXPECT_FLOAT_EQ(boss->getBloodBar()->getPercentage(), 40);
     for (float x : {100.0f, 380.0f, 240.0f}) {
       seconds(x == 380 ? 8 : 4);
-      expectNear(boss->getPosition(), {x, 700});
+      expectNear(boss->getPosition(), {x, 700}, 0.01f);
       EXPECT_TRUE(barShown());
     }
   }
@@ -139,7 +136,7 @@ TEST_F(BossEntryTest, TheWarningBannerCrossesBlinksAndIsGoneAfterFiveSeconds) {
   bool shown = true;
   for (int f = 0; f <= 60; ++f) {
     frames(1);
-    expectNear(banner->getPosition(), {240, 532});
+    expectNear(banner->getPosition(), {240, 532}, 0.01f);
     if (banner->isVisible() != shown) ++changes;
     shown = banner->isVisible();
   }
@@ -149,7 +146,7 @@ TEST_F(BossEntryTest, TheWarningBannerCrossesBlinksAndIsGoneAfterFiveSeconds) {
   EXPECT_EQ(banner->getParent(), scene);
   frames(1);
   EXPECT_EQ(banner->getParent(), nullptr);
-  expectNear(banner->getPosition(), {-150, 532});
+  expectNear(banner->getPosition(), {-150, 532}, 0.01f);
   banner->release();
 }
 

@@ -13,12 +13,9 @@ namespace {
 using gametest::drawsAfter;
 using gametest::nextDraw;
 
-void expectNear(eng::Vec2 actual, eng::Vec2 expected, float tolerance = 0.05f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
+using enemytest::expectNear;
 
-float distance(eng::Vec2 a, eng::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using enemytest::distance;
 
 class BossFireTest : public enemytest::BattleTest {
  protected:

@@ -9,10 +9,7 @@ namespace {
 
 using MonsterFireTest = enemytest::BattleTest;
 
-void expectNear(eng::Vec2 actual, eng::Vec2 expected, float tolerance = 0.05f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
+using enemytest::expectNear;
 
 TEST_F(MonsterFireTest, WaveShotsTakeTheKindsPictureAndDamageAndFlyPastThePlayer) {
   battle();

@@ -25,11 +25,14 @@
 #include "engine/settings_store.h"
 #include "engine/texture.h"
 #include "engine/view.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+using enginetest::TempDir;
 
 const std::string kCardAssets = std::string(PELVARO_TEST_DATA) + "/test_card";
 
@@ -478,22 +481,6 @@ RunResult runMain(std::vector<std::string> args, const eng::GameHooks& hooks = c
   RunResult r{code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
   return r;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "pelvaro-runner-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace
 

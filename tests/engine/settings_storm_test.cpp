@@ -22,11 +22,14 @@
 #include <vector>
 
 #include "engine/settings_store.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using eng::SettingsStore;
 
 namespace {
+
+using enginetest::TempDir;
 
 constexpr int kAckFd = 3;
 
@@ -98,23 +101,6 @@ const bool kWriter = [] {
     if (write(kAckFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(3);
   }
 }();
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "pelvaro-storm-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Starts the writer; returns its pid and the read end of its acknowledgements.
 pid_t startWriter(const std::string& path, int64_t from, int& acks) {
