@@ -259,6 +259,9 @@ TEST_F(HandlerTest, WithoutAHandlerThePageShowsTheAddress) {
     EXPECT_EQ(address->getString(), DesktopHost::homePage());
     EXPECT_EQ(address->glyphQuadCount(), std::strlen(DesktopHost::homePage()))
         << "characters of the address that the font cannot draw";
+    // Inside the panel's border, clear of its edges.
+    const float panelWidth = page->getChildByName("moreGamesPanel")->getContentSize().width;
+    EXPECT_LE(address->getContentSize().width * address->getScaleX(), panelWidth - 80);
     page->close();
   }
   fs::current_path(before);
