@@ -92,6 +92,7 @@ void ChooseMapScene::initScene() {
   float w = backButton_->getContentSize().width;
   backButton_->setPosition(480 - w / 2 - 10, w / 2 + 10);
   backButton_->executeTouchFunction([this] { back(); });
+  backButton_->setFocusAside(true);
   addChild(backButton_);
 
   auto* touches = eng::EventListenerTouchOneByOne::create();

@@ -52,6 +52,11 @@ class ButtonSprite : public TPSprite {
   bool isFocusable() const { return focusable_; }
   void setFocusFirst(bool on) { focusFirst_ = on; }
   bool isFocusFirst() const { return focusFirst_; }
+  // A stop aside loses to any other button that way, unless it alone lies
+  // straight that way: the map's back button, fixed at the foot of the screen while the
+  // planets scroll past it, would otherwise come between two of them.
+  void setFocusAside(bool on) { focusAside_ = on; }
+  bool isFocusAside() const { return focusAside_; }
   void setPressedByMove(FocusMove move) { pressedByMove_ = move; }
   bool isPressedByMove(FocusMove move) const { return pressedByMove_ == move; }
   // Whether any key reaches it: as a focus stop or by a move.
@@ -78,6 +83,7 @@ class ButtonSprite : public TPSprite {
   int listeners_ = 0;
   bool focusable_ = true;
   bool focusFirst_ = false;
+  bool focusAside_ = false;
   std::optional<FocusMove> pressedByMove_;
   std::function<void()> onFocus_;
   eng::RefPtr<FocusRing> ring_;

@@ -276,19 +276,22 @@ ButtonSprite* FocusRing::nearest(const ButtonSprite* from, FocusMove move,
   // Among the buttons whose middle lies that way, as television menus choose:
   // one that overlaps the strip the focused button sweeps in that direction
   // wins over one off to the side (going up or down, unless that one lies
-  // wholly nearer); else the least 13 × (gap along the move)² + (offset across
-  // it)²; a tie goes to the one higher up, then further left.
+  // wholly nearer and is no stop aside); a stop aside loses to any other
+  // button alike in or out of the strip; else the least 13 × (gap along the
+  // move)² + (offset across it)²; a tie goes to the one higher up, then
+  // further left.
   struct Way {
     ButtonSprite* button;
     eng::Rect box;
-    bool beam;
+    bool beam, aside;
     float gap, farGap, across;
   };
   const eng::Rect r = sceneRect(from);
   const bool horizontal = move == FocusMove::Left || move == FocusMove::Right;
   auto beats = [horizontal](const Way& a, const Way& b) {
-    if (a.beam && !b.beam && (horizontal || a.gap < b.farGap)) return true;
-    if (b.beam && !a.beam && (horizontal || b.gap < a.farGap)) return false;
+    if (a.aside != b.aside && a.beam == b.beam) return b.aside;
+    if (a.beam && !b.beam && (horizontal || a.gap < b.farGap || b.aside)) return true;
+    if (b.beam && !a.beam && (horizontal || b.gap < a.farGap || a.aside)) return false;
     const float wa = 13 * a.gap * a.gap + a.across * a.across;
     const float wb = 13 * b.gap * b.gap + b.across * b.across;
     if (wa != wb) return wa < wb;
@@ -300,7 +303,7 @@ ButtonSprite* FocusRing::nearest(const ButtonSprite* from, FocusMove move,
   for (ButtonSprite* c : candidates) {
     if (c == from) continue;
     const eng::Rect q = sceneRect(c);
-    Way w{c, q, false, 0, 0, 0};
+    Way w{c, q, false, c->isFocusAside(), 0, 0, 0};
     if (move == FocusMove::Right) {
       if (q.getMidX() <= r.getMidX() + 0.5f) continue;
       w.gap = q.getMinX() - r.getMaxX();
@@ -402,11 +405,48 @@ bool FocusRing::move(FocusMove move) {
       return true;
     }
   }
-  if (ButtonSprite* next = nearest(now, move, candidatesIn(l))) {
+  const std::vector<ButtonSprite*> list = candidatesIn(l);
+  ButtonSprite* next = nearest(now, move, list);
+  if (!next && acrossTaken(move, l)) next = alongRow(now, move, list);
+  if (next) {
     focusOn(next);
     showFocused();
   }
   return true;
+}
+
+bool FocusRing::acrossTaken(FocusMove move, const Look& look) const {
+  const bool vertical = move == FocusMove::Up || move == FocusMove::Down;
+  const FocusMove a = vertical ? FocusMove::Left : FocusMove::Up;
+  const FocusMove b = vertical ? FocusMove::Right : FocusMove::Down;
+  return std::any_of(buttons_.begin(), buttons_.end(), [&](const ButtonSprite* x) {
+    return (x->isPressedByMove(a) || x->isPressedByMove(b)) && eligible(x, look);
+  });
+}
+
+ButtonSprite* FocusRing::alongRow(const ButtonSprite* from, FocusMove move,
+                                  const std::vector<ButtonSprite*>& candidates) const {
+  // The buttons level with `from` (a column for a move left or right), in
+  // order along it; down and right go on to the next, up and left back, round
+  // at the ends.
+  const bool vertical = move == FocusMove::Up || move == FocusMove::Down;
+  const eng::Rect r = sceneRect(from);
+  std::vector<std::pair<float, ButtonSprite*>> line;
+  for (ButtonSprite* c : candidates) {
+    const eng::Rect q = sceneRect(c);
+    const bool level = vertical ? q.getMinY() < r.getMaxY() && r.getMinY() < q.getMaxY()
+                                : q.getMinX() < r.getMaxX() && r.getMinX() < q.getMaxX();
+    if (level || c == from) line.emplace_back(vertical ? q.getMidX() : -q.getMidY(), c);
+  }
+  if (line.size() < 2) return nullptr;
+  std::stable_sort(line.begin(), line.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  const auto at =
+      std::find_if(line.begin(), line.end(), [from](const auto& e) { return e.second == from; });
+  if (at == line.end()) return nullptr;
+  const size_t i = static_cast<size_t>(at - line.begin());
+  const bool forward = move == FocusMove::Down || move == FocusMove::Right;
+  return line[(forward ? i + 1 : i + line.size() - 1) % line.size()].second;
 }
 
 bool FocusRing::pressFocused() {

@@ -70,6 +70,12 @@ class FocusRing : public eng::Node {
   // frame mapping into the scene's by `parentToScene`.
   void findBackdrops(const eng::Node* node, const eng::Affine& parentToScene, Look& out) const;
   std::vector<ButtonSprite*> candidatesIn(const Look& look) const;
+  // Whether buttons pressed by the moves across `move` take those keys (left
+  // and right on the character scene): then a button level with the focus is
+  // reached by `move` along the row, found by alongRow.
+  bool acrossTaken(FocusMove move, const Look& look) const;
+  ButtonSprite* alongRow(const ButtonSprite* from, FocusMove move,
+                         const std::vector<ButtonSprite*>& candidates) const;
   // In the scene and shown; eligible adds: not covered.
   bool reachable(const ButtonSprite* button) const;
   bool eligible(const ButtonSprite* button, const Look& look) const;

@@ -274,7 +274,8 @@ TEST_F(CharacterSceneTest, BrowsingWrapsAroundAndStoresTheChoice) {
 }
 
 // The keys: the play button first; left and right browse the pilots as the
-// arrows' buttons do wherever the focus is, up and down go through the rest.
+// arrows' buttons do wherever the focus is, up and down go through the rest,
+// back included.
 // A locked pilot hides the upgrade button, and a focus on it goes back to play.
 TEST_F(CharacterSceneTest, KeysStartOnPlayAndLeftAndRightBrowseThePilots) {
   auto* scene = run();
@@ -301,6 +302,11 @@ TEST_F(CharacterSceneTest, KeysStartOnPlayAndLeftAndRightBrowseThePilots) {
   key(eng::KeyCode::KEY_A);
   EXPECT_EQ(scene->getShownCharacter(), 3);
   EXPECT_EQ(Settings::curretCharacter.get(), 3);
+  EXPECT_EQ(focus(), "playButton");
+  // Back lies beside play, where left and right do not go: down reaches it.
+  key(eng::KeyCode::KEY_DOWN_ARROW);
+  EXPECT_EQ(focus(), "backButton");
+  key(eng::KeyCode::KEY_PAD_DPAD_DOWN);
   EXPECT_EQ(focus(), "playButton");
 }
 

@@ -291,6 +291,29 @@ TEST_F(ChooseMapSceneTest, TheKeysStartOnTheNextMapAndScrollItIntoView) {
   EXPECT_EQ(scene->getMap()->getPositionY(), 800 - (1449 + 40 + 20));
 }
 
+// With the planets' own sizes the one at the bottom edge stands level with
+// the back button, which must not come between two planets on the way down.
+TEST_F(ChooseMapSceneTest, TheKeysWalkEveryPlanetInTurnAndReachBackAtTheEnd) {
+  const int sizes[] = {150, 220, 160, 150, 220, 160, 170, 160, 220, 180};  // plan2 to plan11
+  for (int n = 2; n <= 11; ++n) {
+    const int w = sizes[n - 2];
+    picture("plan" + std::to_string(n) + ".png", w, w == 220 ? 160 : w);
+  }
+  for (int map = 2; map <= 10; ++map) Settings::mapUnlocked(map).set(true);
+  auto* scene = run();
+  ASSERT_EQ(scene->getFocusedNode(), planet(scene, 10));
+  for (int map = 9; map >= 1; --map) {
+    key(eng::KeyCode::KEY_DOWN_ARROW);
+    EXPECT_EQ(scene->getFocusedNode(), planet(scene, map)) << "down to " << map;
+  }
+  key(eng::KeyCode::KEY_DOWN_ARROW);
+  EXPECT_EQ(scene->getFocusedNode(), scene->getChildByName("backButton"));
+  for (int map = 1; map <= 10; ++map) {
+    key(eng::KeyCode::KEY_UP_ARROW);
+    EXPECT_EQ(scene->getFocusedNode(), planet(scene, map)) << "up to " << map;
+  }
+}
+
 TEST_F(ChooseMapSceneTest, BackButtonAndBackKeyLeadToTheGameType) {
   {
     gametest::StandIns scenes;

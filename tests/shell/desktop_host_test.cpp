@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -236,6 +237,9 @@ TEST_F(HandlerTest, WithoutAHandlerThePageShowsTheAddress) {
       // A relative entry would mean whatever folder the game was started in.
       {"relative entries only", ".:bin"},
   };
+  // The shipped font the address is drawn in: it must draw every character of it.
+  for (const char* f : {"font_level.fnt", "font_level_0.png"})
+    fs::copy_file(fs::path(PELVARO_ASSET_DIR) / f, dir_ / f);
   // From the folder that holds bin/xdg-open, so that ".:bin" would find it.
   const fs::path before = fs::current_path();
   fs::current_path(dir_);
@@ -253,6 +257,8 @@ TEST_F(HandlerTest, WithoutAHandlerThePageShowsTheAddress) {
         page->getChildByName("moreGamesPanel")->getChildByName("address"));
     ASSERT_NE(address, nullptr);
     EXPECT_EQ(address->getString(), DesktopHost::homePage());
+    EXPECT_EQ(address->glyphQuadCount(), std::strlen(DesktopHost::homePage()))
+        << "characters of the address that the font cannot draw";
     page->close();
   }
   fs::current_path(before);

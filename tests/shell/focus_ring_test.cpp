@@ -416,6 +416,43 @@ TEST_F(FocusTest, AMoveKeyMayPressAButtonAndAButtonHearsTheFocusArrive) {
   EXPECT_EQ(focus(), "upgrade") << "the arrow is no stop for the focus";
 }
 
+// With left and right taken by such buttons, a button beside the focus would be
+// out of reach: up and down with nothing that way walk the row instead (the
+// character scene's back button, level with play).
+TEST_F(FocusTest, WithLeftAndRightTakenUpAndDownWalkTheRow) {
+  button("back", {60, 45});
+  button("play", {400, 45})->setFocusFirst(true);
+  button("upgrade", {400, 300});
+  button("top", {300, 760});
+  for (auto [name, way] : {std::pair{"previous", FocusMove::Left}, {"next", FocusMove::Right}}) {
+    ButtonSprite* arrow = button(name, {way == FocusMove::Left ? 30.0f : 450.0f, 500});
+    arrow->setFocusable(false);
+    arrow->setPressedByMove(way);
+  }
+  start();
+
+  struct Case {
+    KeyCode key;
+    const char* to;
+  };
+  const Case cases[] = {
+      {KeyCode::KEY_DOWN_ARROW, "back"},  // round to the row's first
+      {KeyCode::KEY_PAD_DPAD_DOWN, "play"},
+      {KeyCode::KEY_UP_ARROW, "upgrade"},  // something that way: as ever
+      {KeyCode::KEY_UP_ARROW, "top"},
+      {KeyCode::KEY_UP_ARROW, "top"},  // alone in its row
+      {KeyCode::KEY_DOWN_ARROW, "upgrade"},
+      {KeyCode::KEY_DOWN_ARROW, "play"},
+      {KeyCode::KEY_S, "back"},
+      {KeyCode::KEY_W, "upgrade"},
+  };
+  for (const Case& c : cases) {
+    press(c.key);
+    EXPECT_EQ(focus(), c.to);
+  }
+  EXPECT_EQ(pressed["previous"] + pressed["next"], 0);
+}
+
 // A still screen with the ring is still: the window draws it once.
 TEST_F(HomeLayout, AStillScreenWithTheRingDrawsNothingNew) {
   auto* d = eng::Director::getInstance();
