@@ -89,6 +89,8 @@ class SdlRenderer final : public Renderer, public TextureBackend {
       software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
       name_ = info.name ? info.name : "unknown";
     }
+    fixedFunction_ =
+        name_ == "opengl" && !SDL_GetHintBoolean(SDL_HINT_RENDER_OPENGL_SHADERS, SDL_TRUE);
     verts_.reserve(4 * 512);
     idx_.reserve(6 * 512);
     updateMapping();
@@ -369,6 +371,16 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     // Draws queued from this texture were meant with the mode they had.
     SDL_RenderFlush(r_);
     SDL_SetTextureScaleMode(h, SDL_ScaleModeLinear);
+    restoreTexturing(h);
+  }
+
+  // SDL's GL renderer without shaders turns texturing off after it makes a
+  // texture or sets its filter, and does not turn it on again for the next
+  // draw, which comes out as plain colour. Binding and unbinding a texture
+  // through SDL puts its idea of that state right again.
+  void restoreTexturing(SDL_Texture* h) {
+    if (!fixedFunction_) return;
+    if (SDL_GL_BindTexture(h, nullptr, nullptr) == 0) SDL_GL_UnbindTexture(h);
   }
 
   SDL_Vertex convert(const Vertex& v) const {
@@ -493,6 +505,7 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     // targets are drawn scaled, so smooth from the start.
     if (!software_)
       SDL_SetTextureScaleMode(h, asTarget ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    restoreTexturing(h);
     SDL_SetTextureBlendMode(h, SDL_BLENDMODE_BLEND);
     t->setBacking({this, h, t->version(), asTarget});
     copies_[t] = std::move(copy);
@@ -518,6 +531,7 @@ class SdlRenderer final : public Renderer, public TextureBackend {
   SdlRendererPtr owned_;
   SDL_Renderer* r_;
   bool software_ = false;
+  bool fixedFunction_ = false;  // SDL's GL renderer with its shaders off
   std::string name_ = "unknown";
   Size logical_;
   bool logicalSet_ = false;
@@ -552,6 +566,12 @@ std::unique_ptr<Renderer> createWindowRenderer(SDL_Window* window, bool allowAcc
   SdlRendererPtr r;
   std::string why = "not allowed";
   if (allowAccelerated) {
+    // SDL's GL renderer compiles all of its shader programs up front (YUV
+    // ones too), which holds about 9 MiB with Mesa's software driver. Texture
+    // times vertex colour and SDL's blend modes, all we draw, come out the
+    // same from the fixed-function pipeline. The environment's
+    // SDL_RENDER_OPENGL_SHADERS still wins.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_OPENGL_SHADERS, "0", SDL_HINT_DEFAULT);
     r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
     if (!r) why = SDL_GetError();
   }

@@ -271,6 +271,59 @@ TEST(WindowRendererTest, DrawsIntoAWindowWhenThereIsADisplay) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// Pictures first drawn after others were drawn (their copies made then), at
+// one to one or scaled: every one shows its picture, not plain vertex colour.
+TEST(WindowRendererTest, PicturesStillShowAfterCopiesAreMadeBetweenDraws) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+  SDL_Window* win = SDL_CreateWindow("copies test", 0, 0, 120, 40, SDL_WINDOW_HIDDEN);
+  if (!win) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    GTEST_SKIP() << SDL_GetError();
+  }
+  {
+    auto r = createWindowRenderer(win, true, nullptr);
+    ASSERT_NE(r, nullptr);
+    r->setLogicalSize(Size(120, 40));
+    auto solid = [](uint32_t rgba) {
+      SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA8888));
+      SDL_FillRect(s.get(), nullptr, rgba);
+      SurfacePtr converted(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
+      return std::make_shared<Texture>(std::move(converted), "");
+    };
+    const uint32_t colours[3] = {0xFF0000FF, 0x00FF00FF, 0x0000FFFF};
+    std::shared_ptr<Texture> squares[3] = {solid(colours[0]), solid(colours[1]), solid(colours[2])};
+    // Square i at x = 40 i: 40 x 40 (its picture scaled up), or 8 x 8.
+    auto draw = [&](int i, bool scaled) {
+      const float x = 40.0f * i, side = scaled ? 40 : 8;
+      const Color4B white(255, 255, 255, 255);
+      const Vertex q[4] = {{x, 0, white, 0, 1},
+                           {x + side, 0, white, 1, 1},
+                           {x + side, side, white, 1, 0},
+                           {x, side, white, 0, 0}};
+      r->drawQuads(squares[i].get(), q, 1, BlendMode::Normal);
+    };
+    // Each frame one more picture is new; the frame is read back each time.
+    for (int frame = 0; frame < 3; ++frame) {
+      SCOPED_TRACE(frame);
+      r->clear(Color4B(0, 0, 0, 255));
+      for (int i = 0; i <= frame; ++i) draw(i, frame == 2 || i != frame);
+      std::vector<uint32_t> px;
+      int w = 0, h = 0;
+      ASSERT_TRUE(r->readPixels(px, w, h));
+      ASSERT_EQ(w, 120);
+      for (int i = 0; i <= frame; ++i) {
+        // Bottom left of the frame is the last row read.
+        const uint32_t got = px[(h - 4) * w + 40 * i + 4];
+        EXPECT_TRUE(near(got, colours[i])) << "square " << i << ": " << std::hex << got;
+      }
+      r->present();
+    }
+  }
+  SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 // In a GL window a picture with clear margins is sent only where it draws:
 // fewer pixels, the same frame as the whole quad (smooth sampling included).
 TEST(WindowRendererTest, TrimmedPicturesDrawTheSameFrameWithFewerPixels) {
