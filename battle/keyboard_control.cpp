@@ -11,6 +11,7 @@
 #include "engine/director.h"
 #include "engine/event.h"
 #include "shell/button_sprite.h"
+#include "shell/focus_ring.h"
 
 namespace {
 
@@ -19,9 +20,10 @@ constexpr float kSpeed = 8.0f;
 // A stick at rest is seldom quite at 0.
 constexpr float kStickDeadZone = 0.3f;
 
-float held(std::initializer_list<eng::KeyCode> codes) {
+float held(FocusMove move) {
   eng::Director* d = eng::Director::getInstance();
-  return std::any_of(codes.begin(), codes.end(), [d](eng::KeyCode c) { return d->isKeyPressed(c); })
+  const auto& keys = keysOfMove(move);
+  return std::any_of(keys.begin(), keys.end(), [d](eng::KeyCode c) { return d->isKeyPressed(c); })
              ? 1.0f
              : 0.0f;
 }
@@ -47,11 +49,8 @@ void GameScene::onControlKey(eng::KeyCode code) {
 }
 
 void GameScene::keyboardStep() {
-  using K = eng::KeyCode;
-  float dx = held({K::KEY_RIGHT_ARROW, K::KEY_D, K::KEY_PAD_DPAD_RIGHT}) -
-             held({K::KEY_LEFT_ARROW, K::KEY_A, K::KEY_PAD_DPAD_LEFT});
-  float dy = held({K::KEY_UP_ARROW, K::KEY_W, K::KEY_PAD_DPAD_UP}) -
-             held({K::KEY_DOWN_ARROW, K::KEY_S, K::KEY_PAD_DPAD_DOWN});
+  float dx = held(FocusMove::Right) - held(FocusMove::Left);
+  float dy = held(FocusMove::Up) - held(FocusMove::Down);
   eng::Director* d = eng::Director::getInstance();
   const float sx = d->getAxis(eng::PadAxis::LEFT_X), sy = d->getAxis(eng::PadAxis::LEFT_Y);
   if (std::hypot(sx, sy) > kStickDeadZone) {

@@ -79,31 +79,14 @@ bool drawnAfter(const eng::Node* a, const eng::Node* b) {
 }
 
 bool moveOf(eng::KeyCode code, FocusMove& move) {
-  using K = eng::KeyCode;
-  switch (code) {
-    case K::KEY_LEFT_ARROW:
-    case K::KEY_A:
-    case K::KEY_PAD_DPAD_LEFT:
-      move = FocusMove::Left;
+  for (FocusMove m : {FocusMove::Left, FocusMove::Right, FocusMove::Up, FocusMove::Down}) {
+    const auto& keys = keysOfMove(m);
+    if (std::find(keys.begin(), keys.end(), code) != keys.end()) {
+      move = m;
       return true;
-    case K::KEY_RIGHT_ARROW:
-    case K::KEY_D:
-    case K::KEY_PAD_DPAD_RIGHT:
-      move = FocusMove::Right;
-      return true;
-    case K::KEY_UP_ARROW:
-    case K::KEY_W:
-    case K::KEY_PAD_DPAD_UP:
-      move = FocusMove::Up;
-      return true;
-    case K::KEY_DOWN_ARROW:
-    case K::KEY_S:
-    case K::KEY_PAD_DPAD_DOWN:
-      move = FocusMove::Down;
-      return true;
-    default:
-      return false;
+    }
   }
+  return false;
 }
 
 bool isPressKey(eng::KeyCode code) {
@@ -112,6 +95,17 @@ bool isPressKey(eng::KeyCode code) {
 }
 
 }  // namespace
+
+const std::array<eng::KeyCode, 3>& keysOfMove(FocusMove move) {
+  using K = eng::KeyCode;
+  static const std::array<eng::KeyCode, 3> kKeys[] = {
+      {K::KEY_LEFT_ARROW, K::KEY_A, K::KEY_PAD_DPAD_LEFT},
+      {K::KEY_RIGHT_ARROW, K::KEY_D, K::KEY_PAD_DPAD_RIGHT},
+      {K::KEY_UP_ARROW, K::KEY_W, K::KEY_PAD_DPAD_UP},
+      {K::KEY_DOWN_ARROW, K::KEY_S, K::KEY_PAD_DPAD_DOWN},
+  };
+  return kKeys[static_cast<int>(move)];
+}
 
 // What can hide a button from the keys this frame: a picture over the whole
 // frame (the dimmed backdrop of a panel or a dialog) drawn after it, or a

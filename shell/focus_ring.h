@@ -8,6 +8,7 @@
 // or a button that keys do not reach.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,6 +26,9 @@ class Texture;
 class ButtonSprite;
 
 enum class FocusMove { Left, Right, Up, Down };
+
+// The keys of a move, in the menus as in the battle: an arrow, WASD, the d-pad.
+const std::array<eng::KeyCode, 3>& keysOfMove(FocusMove move);
 
 class FocusRing : public eng::Node {
  public:

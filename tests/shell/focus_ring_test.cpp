@@ -43,6 +43,15 @@ class FocusTest : public GameTest {
     (parent ? parent : scene_)->addChild(b);
     return b;
   }
+  // A picture in the middle of the frame under `parent`, hidden unless `shown`:
+  // a panel or a backdrop.
+  TPSprite* sheet(const char* file, eng::Node* parent, int z, bool shown) {
+    auto* sprite = TPSprite::create(file);
+    sprite->setPosition(240, 400);
+    sprite->setVisible(shown);
+    parent->addChild(sprite, z);
+    return sprite;
+  }
   // Runs the scene and lets its first frame pass.
   void start() {
     eng::Director::getInstance()->runWithScene(scene_);
@@ -206,14 +215,8 @@ TEST_F(FocusTest, HiddenAndCoveredButtonsNeverTakeTheFocus) {
   scene_->addChild(holder);
   button("inHiddenHolder", {420, 760}, holder);
 
-  auto* backdrop = TPSprite::create("backdrop.bmp");
-  backdrop->setPosition(240, 400);
-  backdrop->setVisible(false);
-  scene_->addChild(backdrop, 2);
-  auto* panel = TPSprite::create("panel.bmp");
-  panel->setPosition(240, 400);
-  panel->setVisible(false);
-  scene_->addChild(panel, 2);
+  auto* backdrop = sheet("backdrop.bmp", scene_, 2, false);
+  auto* panel = sheet("panel.bmp", scene_, 2, false);
   ButtonSprite* ok = button("ok", {150, 50}, panel);
   ok->setFocusFirst(true);
   button("cancel", {150, 150}, panel);
@@ -263,12 +266,8 @@ TEST_F(FocusTest, ADialogAddedLaterTakesTheKeysAndGivesThemBack) {
   ASSERT_EQ(focus(), "help");
 
   auto* dialog = eng::Node::create();
-  auto* backdrop = TPSprite::create("backdrop.bmp");
-  backdrop->setPosition(240, 400);
-  dialog->addChild(backdrop);
-  auto* box = TPSprite::create("panel.bmp");
-  box->setPosition(240, 400);
-  dialog->addChild(box);
+  sheet("backdrop.bmp", dialog, 0, true);
+  auto* box = sheet("panel.bmp", dialog, 0, true);
   button("stay", {80, 60}, box);
   button("quit", {220, 60}, box);
   scene_->addChild(dialog, 10);
@@ -293,10 +292,7 @@ TEST_F(FocusTest, ADialogAddedLaterTakesTheKeysAndGivesThemBack) {
 // the application going to the background), the panel takes the focus.
 TEST_F(FocusTest, APanelOpenedAfterAStillSpellTakesTheFocusHoweverItOpened) {
   button("page", {240, 400})->setFocusFirst(true);
-  auto* panel = TPSprite::create("panel.bmp");
-  panel->setPosition(240, 400);
-  panel->setVisible(false);
-  scene_->addChild(panel, 2);
+  auto* panel = sheet("panel.bmp", scene_, 2, false);
   button("ok", {150, 100}, panel);
   auto open = [panel] { panel->setVisible(true); };
   auto* events = eng::Director::getInstance()->getEventDispatcher();
@@ -354,10 +350,7 @@ TEST_F(FocusTest, WithNothingToFocusTheKeysGoOnToTheScene) {
   eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
       keys, scene_);
   button("hud", {400, 760})->setFocusable(false);
-  auto* panel = TPSprite::create("panel.bmp");
-  panel->setPosition(240, 400);
-  panel->setVisible(false);
-  scene_->addChild(panel, 2);
+  auto* panel = sheet("panel.bmp", scene_, 2, false);
   button("resume", {150, 100}, panel);
   start();
   EXPECT_EQ(focus(), "none");
