@@ -22,6 +22,11 @@ View::WindowMaker& windowMaker() {
   return maker;
 }
 
+View::FullscreenRefused& fullscreenRefusedHandler() {
+  static View::FullscreenRefused handler;
+  return handler;
+}
+
 // A window that could not be opened: the game still gets a view to talk to.
 class NoWindowView : public View {
  public:
@@ -30,6 +35,15 @@ class NoWindowView : public View {
 }  // namespace
 
 void View::setWindowMaker(WindowMaker maker) { windowMaker() = std::move(maker); }
+
+void View::setFullscreenRefusedHandler(FullscreenRefused handler) {
+  fullscreenRefusedHandler() = std::move(handler);
+}
+
+void View::fullscreenRefused() {
+  // A copy: the handler may replace itself.
+  if (FullscreenRefused handler = fullscreenRefusedHandler()) handler();
+}
 
 View* View::createWithRect(const std::string& title, Rect rect, float frameZoom) {
   float zoom = frameZoom * getZoomMultiplier();

@@ -40,6 +40,11 @@ class View {
   // Multiplies the size of every window opened from now on (the --zoom flag).
   static void setZoomMultiplier(float zoom);
   static float getZoomMultiplier();
+  // Told when a window could not go fullscreen (F11, Alt+Enter), so the game
+  // can say so on screen: the player pressed a key and the window stayed as
+  // it was. Null removes it.
+  using FullscreenRefused = std::function<void()>;
+  static void setFullscreenRefusedHandler(FullscreenRefused handler);
 
   virtual ~View();
   View(const View&) = delete;
@@ -78,6 +83,8 @@ class View {
   void dropRenderer();
   // Registers a new view for destroyAll().
   static View* keep(std::unique_ptr<View> view);
+  // A backend's switch to fullscreen was refused: calls the handler, if any.
+  static void fullscreenRefused();
 
  private:
   Size frame_;

@@ -4,15 +4,20 @@
 #include <cstdio>
 
 #include "autopilot/autopilot.h"
+#include "battle/game_scene.h"
+#include "engine/director.h"
 #include "engine/harness/test_card.h"
 #include "engine/parse.h"
+#include "engine/scene.h"
 #include "engine/verbose.h"
+#include "engine/view.h"
 #include "game/app_delegate.h"
 #include "game/desktop_runs.h"
 #include "game/run_recording.h"
 #include "game/scenes.h"
 #include "game/watch_session.h"
 #include "shell/desktop_host.h"
+#include "shell/desktop_pages.h"
 #include "shell/eg_scene.h"
 #include "shell/scene_table.h"
 #include "shell/settings_keys.h"
@@ -90,6 +95,19 @@ eng::GameHooks makeGameHooks() {
   };
   hooks.host.setDate = [](const std::string& date) { return DesktopHost::shared()->setDate(date); };
   DesktopHost::shared()->setRuns(&GameRuns::shared());
+  // F11 that the desktop refuses answers on screen, not only on stderr.
+  eng::View::setFullscreenRefusedHandler([] {
+    // A recording playing owns its scene and its input: a page over it would
+    // turn it from its path.
+    if (WatchSession::current()) return;
+    // A battle waits behind its pause panel rather than play on under the
+    // note (the one a fade brings in too: the note opens on it).
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (scene && scene->isTransition())
+      scene = static_cast<eng::TransitionFade*>(scene)->getInScene();
+    if (auto* battle = dynamic_cast<GameScene*>(scene)) battle->btnPauseClicked();
+    DesktopPage::openFullscreenRefused();
+  });
   hooks.watchReplay = [](const std::string& text) { return WatchSession::startStandalone(text); };
   // The card is no game scene: the game banks the coins, the card counts the result.
   hooks.host.purchase = [](int a, int b) {

@@ -152,3 +152,12 @@ DesktopPage* DesktopPage::openNote(const std::string& picture) {
   page->addOkButton();
   return page;
 }
+
+DesktopPage* DesktopPage::openFullscreenRefused() {
+  if (DesktopPage* shown = current(); shown && shown->getName() == "fullscreenRefused")
+    return shown;
+  DesktopPage* page = open("fullscreenRefused", "fullscreenRefused.png");
+  if (!page) return nullptr;
+  page->addOkButton();
+  return page;
+}

@@ -31,6 +31,9 @@ class DesktopPage : public TPSprite {
   static DesktopPage* openMoreGames(bool opened, const std::string& address);
   // A short note in one picture, with an OK button.
   static DesktopPage* openNote(const std::string& picture);
+  // The window could not go fullscreen and stays as it was. Opened once: a
+  // player pressing F11 again meets the note already open.
+  static DesktopPage* openFullscreenRefused();
 
   // Closes the page; the scene beneath takes the input back.
   void close();

@@ -271,7 +271,7 @@ Harness::Result Harness::windowCommand(const std::vector<std::string>& w, int li
   }
   const std::string usage =
       "usage: window, window focus lost|gained, window minimise|restore, window size W H, "
-      "window move X Y, window click X Y";
+      "window move X Y, window click X Y, window fullscreen refused|allowed";
   if (args == 3 && (w[1] == "size" || w[1] == "move" || w[1] == "click")) {
     // Window pixels, origin top left, as the desktop has them.
     long long a = 0, b = 0;
@@ -315,9 +315,14 @@ Harness::Result Harness::windowCommand(const std::vector<std::string>& w, int li
     v->handleEvent(e);
     return Result::Continue;
   }
+  const std::string what = w[1] + (args == 2 ? " " + w[2] : "");
+  // A desktop that will not go fullscreen, which no real one does at will.
+  if (what == "fullscreen refused" || what == "fullscreen allowed") {
+    v->setRefuseFullscreen(w[2] == "refused");
+    return Result::Continue;
+  }
   // What the desktop would send: a window manager is not there to ask.
   Uint8 event = 0;
-  const std::string what = w[1] + (args == 2 ? " " + w[2] : "");
   if (args > 2)
     return fail(lineNo, usage);
   else if (what == "focus lost")

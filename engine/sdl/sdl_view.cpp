@@ -201,13 +201,17 @@ void SdlView::toggleFullscreen() {
   SDL_Window* w = window_.get();
   const bool leaving = isFullscreen();
   if (!leaving) windowChanged();  // the place to come back to, as it is now
+  if (!leaving && refuseFullscreen_) {
+    enteringRefused("refused for this run");
+    return;
+  }
   if (ownFullscreen_ || (!leaving && !desktopHasWindowManager(w))) {
     // Nobody to ask: SDL would call the window the screen's size and leave it
     // as it was, showing a corner of the frame. Cover the display instead.
     SDL_Rect screen{windowed_.x, windowed_.y, windowed_.w, windowed_.h};
     const int display = SDL_GetWindowDisplayIndex(w);
     if (!leaving && (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0)) {
-      std::fprintf(stderr, "view: cannot change to fullscreen (%s)\n", SDL_GetError());
+      enteringRefused(SDL_GetError());
       return;
     }
     ownFullscreen_ = !leaving;
@@ -219,7 +223,10 @@ void SdlView::toggleFullscreen() {
     // The desktop's own mode: no mode switch, and the frame is fitted (or
     // stretched) over the whole screen like any other window size.
     if (SDL_SetWindowFullscreen(w, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      std::fprintf(stderr, "view: cannot change to or from fullscreen (%s)\n", SDL_GetError());
+      if (leaving)
+        std::fprintf(stderr, "view: cannot leave fullscreen (%s)\n", SDL_GetError());
+      else
+        enteringRefused(SDL_GetError());
       return;
     }
     // Not every desktop gives the window its old size back by itself.
@@ -228,6 +235,11 @@ void SdlView::toggleFullscreen() {
   }
   followWindowSize();
   placeChanged();
+}
+
+void SdlView::enteringRefused(const char* why) {
+  std::fprintf(stderr, "view: cannot change to fullscreen (%s)\n", why);
+  fullscreenRefused();
 }
 
 void SdlView::followWindowSize() {

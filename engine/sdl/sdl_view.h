@@ -44,8 +44,13 @@ class SdlView : public View {
   bool isFullscreen() const;
   bool hasIcon() const { return hasIcon_; }
   // F11 and Alt+Enter: the desktop's fullscreen and back. Without a window
-  // manager to ask, the window covers its display itself.
+  // manager to ask, the window covers its display itself. A switch the
+  // desktop refuses leaves the window as it was and is told to the view's
+  // fullscreen-refused handler.
   void toggleFullscreen();
+  // Stands in for a desktop that refuses fullscreen (tests and the harness:
+  // the real refusal is rare and cannot be brought about at will).
+  void setRefuseFullscreen(bool refuse) { refuseFullscreen_ = refuse; }
   // The window's place now: where it is (or returns to from fullscreen).
   WindowPlace place() const;
   // Writes the place if it changed and has been still for kPlaceSettleSteps
@@ -73,6 +78,8 @@ class SdlView : public View {
   PixelRect outerPlace() const;
   // The frame follows the window's size as SDL has it now.
   void followWindowSize();
+  // Going fullscreen failed: said on stderr and told to the handler.
+  void enteringRefused(const char* why);
   // Where the mouse's finger lands, in design units, kept inside the frame
   // as a finger on the phone's glass is.
   Vec2 fingerAt(int x, int y) const;
@@ -87,6 +94,7 @@ class SdlView : public View {
   PixelRect windowed_;
   // Fullscreen done by covering the display, with no window manager to ask.
   bool ownFullscreen_ = false;
+  bool refuseFullscreen_ = false;
   bool remember_ = false;
   bool placeDirty_ = false;
   uint64_t placeChangedAt_ = 0;  // the director's step

@@ -67,6 +67,13 @@ if(PELVARO_XVFB_RUN AND PELVARO_TIMEOUT)
       ${CMAKE_CURRENT_LIST_DIR}/stop_signals.sh $<TARGET_FILE:pelvaro> ${PELVARO_ASSET_DIR}
       ${CMAKE_CURRENT_BINARY_DIR}/scenarios/dist.stop_signals)
   set_tests_properties(scenario.dist.stop_signals PROPERTIES LABELS scenario TIMEOUT 120)
+  # A desktop that refuses fullscreen: one note over the paused battle, closed
+  # by its button, the back key and the focus ring; the window and its stored
+  # place stay windowed.
+  pelvaro_scenario(dist.window_fullscreen_refused
+    DIR ${CMAKE_CURRENT_LIST_DIR} EXPECTED window_fullscreen_refused.expected
+    OPTIONS "RAW_ARGS=--script ${CMAKE_CURRENT_LIST_DIR}/window_fullscreen_refused.script --start GameScene --assets ${PELVARO_ASSET_DIR} --data-dir data"
+      "WRAP=${PELVARO_WINDOW_WRAP} ${PELVARO_TIMEOUT} 60")
   pelvaro_scenario(dist.window_stretch
     DIR ${CMAKE_CURRENT_LIST_DIR} EXPECTED window_stretch.expected
     OPTIONS "RAW_ARGS=--script ${CMAKE_CURRENT_LIST_DIR}/window_stretch.script --stretch --assets ${PELVARO_ASSET_DIR} --data-dir data"

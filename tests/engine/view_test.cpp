@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -249,6 +250,49 @@ TEST_F(SdlViewTest, F11AndAltEnterToggleFullscreen) {
   EXPECT_FALSE(view_->isFullscreen());
   eng::Director::getInstance()->step();
   EXPECT_EQ(fields()["otherKeys"], 1) << "only the Alt reached the scene";
+}
+
+// A switch the desktop refuses is told to the handler once a press, by F11
+// and by Alt+Enter alike; the window stays as it was and is not kept as
+// fullscreen. A switch that works, there and back, tells nothing.
+TEST_F(SdlViewTest, ARefusedFullscreenIsToldAndTheWindowStaysAsItWas) {
+  eng::SettingsStore::getInstance()->close();
+  eng::SdlWindowOptions remember;
+  remember.remember = true;
+  std::string error;
+  eng::SdlView* v = eng::SdlView::open("refusing", 240, 400, remember, &error);
+  ASSERT_NE(v, nullptr) << error;
+  int told = 0;
+  eng::View::setFullscreenRefusedHandler([&told] { ++told; });
+  auto f11 = [&] {
+    v->handleEvent(key(SDL_KEYDOWN, SDLK_F11));
+    v->handleEvent(key(SDL_KEYUP, SDLK_F11));
+  };
+  const eng::PixelRect before = v->place().windowed;
+  const eng::Size frame = v->getFrameSize();
+
+  v->setRefuseFullscreen(true);
+  for (int i = 0; i < 5; ++i) f11();
+  v->handleEvent(key(SDL_KEYDOWN, SDLK_LALT));
+  v->handleEvent(key(SDL_KEYDOWN, SDLK_RETURN));
+  v->handleEvent(key(SDL_KEYUP, SDLK_RETURN));
+  v->handleEvent(key(SDL_KEYUP, SDLK_LALT));
+  EXPECT_EQ(told, 6);
+  EXPECT_FALSE(v->isFullscreen());
+  EXPECT_EQ(v->place().windowed, before);
+  EXPECT_EQ(v->getFrameSize(), frame);
+  v->storePlace();
+  const std::optional<eng::WindowPlace> kept = eng::loadWindowPlace();
+  EXPECT_FALSE(kept && kept->fullscreen) << "a refused switch is not kept";
+
+  v->setRefuseFullscreen(false);
+  f11();
+  EXPECT_TRUE(v->isFullscreen());
+  f11();
+  EXPECT_FALSE(v->isFullscreen());
+  EXPECT_EQ(told, 6);
+  eng::View::setFullscreenRefusedHandler(nullptr);
+  eng::SettingsStore::getInstance()->close();
 }
 
 // Letter-boxed, the frame keeps its 3 : 5 shape inside black bars and the

@@ -100,7 +100,7 @@ class DesktopPagesTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     for (const char* p : {"quitPanel.png", "topUpPanel.png", "moreGamesOpened.png",
-                          "moreGamesNone.png", "watchMissing.png"})
+                          "moreGamesNone.png", "watchMissing.png", "fullscreenRefused.png"})
       picture(p, 400, 280);
     for (const char* p : {"quitStay.png", "quitYes.png", "noticeOk.png"}) picture(p, 150, 70);
     picture("nenden.png", 480, 800);
@@ -138,6 +138,8 @@ TEST_F(DesktopPagesTest, EachPageClosesByItsButtonOrTheBackKey) {
       {[] { TAVIKJniHelper::showTopUp(0, 3); }, "topUpNotice", nullptr},
       {TAVIKJniHelper::moreGame, "moreGames", "okButton"},
       {TAVIKJniHelper::moreGame, "moreGames", nullptr},
+      {[] { DesktopPage::openFullscreenRefused(); }, "fullscreenRefused", "okButton"},
+      {[] { DesktopPage::openFullscreenRefused(); }, "fullscreenRefused", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.page) + (c.button ? " by its button" : " by the back key"));
@@ -161,6 +163,24 @@ TEST_F(DesktopPagesTest, EachPageClosesByItsButtonOrTheBackKey) {
     EXPECT_EQ(scene->presses, 1);
     frames(12);
   }
+}
+
+// F11 pressed again and again while the desktop refuses: one note, the same
+// one, not one over the other. Another page open gives way to it.
+TEST_F(DesktopPagesTest, ARefusedFullscreenOpensOneNote) {
+  TAVIKJniHelper::showDialog();
+  DesktopPage* first = DesktopPage::openFullscreenRefused();
+  ASSERT_NE(first, nullptr);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(DesktopPage::openFullscreenRefused(), first);
+  int pages = 0;
+  for (eng::Node* child : scene->getChildren())
+    if (dynamic_cast<DesktopPage*>(child)) ++pages;
+  EXPECT_EQ(pages, 1);
+  pressOnPage("okButton");
+  EXPECT_EQ(DesktopPage::current(), nullptr);
+  frames(12);
+  tap(eng::Vec2(240, 430));
+  EXPECT_EQ(scene->presses, 1);
 }
 
 TEST_F(DesktopPagesTest, QuitEndsTheGameAsTheWindowsCloseButton) {
