@@ -9,10 +9,12 @@
 # Pelvaro plays free play (bosses one after another) at --zoom 2 under its
 # autopilot; the peer plays its first level untouched after "New game", in a
 # window of the same pixel count (716 x 537, its own shape). Each is
-# measured for SECONDS (default 10) after 6 s to settle. Installs nothing: it
-# needs Xvfb, xdotool and a C compiler (for a small library, preloaded into
-# both games, that counts the frames they present), and skips with a message
-# where the peer or any of these is missing.
+# measured for SECONDS (default 10) after 6 s to settle. Both are compared
+# without sound, as the peer runs with -na; ours is measured with its sounds
+# too and printed beside. Installs nothing: it needs Xvfb, xdotool and a C
+# compiler (for a small library, preloaded into both games, that counts the
+# frames they present), and skips with a message where the peer or any of
+# these is missing.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -150,13 +152,21 @@ quit
 EOF
 "$game" --headless --assets "$assets" --data-dir "$work/ours" --start GameScene \
   --script "$work/prepare.script" >/dev/null 2>&1
-FRAME_COUNT_FILE="$work/ours.frames" LD_PRELOAD="$work/frames.so" SDL_AUDIODRIVER=dummy \
-  "$game" --zoom 2 --assets "$assets" --data-dir "$work/ours" --start GameScene --autopilot \
-  >"$work/ours.log" 2>&1 &
-ours_pid=$!
-ours=$(measure pelvaro "$ours_pid" "$work/ours.frames") || { cat "$work/ours.log" >&2; exit 1; }
-kill "$ours_pid" 2>/dev/null || true
-wait "$ours_pid" 2>/dev/null || true
+# run_ours NAME AUDIODRIVER: one measured run. The peer plays without sound
+# (-na), so the ratios take ours without a sound device too (SDL finds no
+# driver of that name and the game runs silent); ours with SDL's dummy device,
+# which decodes and mixes every sound, is printed beside them.
+run_ours() {
+  FRAME_COUNT_FILE="$work/$1.frames" LD_PRELOAD="$work/frames.so" SDL_AUDIODRIVER=$2 \
+    "$game" --zoom 2 --assets "$assets" --data-dir "$work/ours" --start GameScene --autopilot \
+    >"$work/$1.log" 2>&1 &
+  pid=$!
+  measure "$1" "$pid" "$work/$1.frames" || { cat "$work/$1.log" >&2; kill "$pid" 2>/dev/null; return 1; }
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+ours=$(run_ours pelvaro none) || exit 1
+sounding=$(run_ours pelvaro+sound dummy) || exit 1
 
 # The peer in a window of the same pixel count in its own 4 : 3 shape (716 x
 # 537), without sound, started from its menu (Return on "New game").
@@ -181,7 +191,8 @@ kill "$peer_pid" 2>/dev/null || true
 wait "$peer_pid" 2>/dev/null || true
 
 echo "$ours
-$theirs" | awk '
+$theirs
+$sounding" | awk '
   { name[NR] = $1; cpu[NR] = $2; fps[NR] = $3; mib[NR] = $4
     printf "%-13s CPU %7.3f ms a frame at %5.1f frames a second, %6.1f MiB resident outside the GL driver\n", $1, $2, $3, $4 }
   END {
@@ -190,4 +201,6 @@ $theirs" | awk '
     printf "CPU a frame, pelvaro / peer: %.2f (goal <= 0.50)%s\n", r, r <= 0.5 ? "" : "  OVER"
     printf "resident memory, pelvaro / peer: %.2f (goal <= 1.00)%s\n", m, m <= 1 ? "" : "  OVER"
     if (fps[1] < 59) printf "pelvaro drew %.1f frames a second, below the 60 it must hold\n", fps[1]
+    if (NR >= 3 && cpu[2] > 0 && mib[2] > 0)
+      printf "with its sounds (the peer plays none), pelvaro / peer: CPU %.2f, memory %.2f\n", cpu[3] / cpu[2], mib[3] / mib[2]
   }'

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "engine/file_utils.h"
@@ -572,6 +573,13 @@ std::unique_ptr<Renderer> createWindowRenderer(SDL_Window* window, bool allowAcc
     // same from the fixed-function pipeline. The environment's
     // SDL_RENDER_OPENGL_SHADERS still wins.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_OPENGL_SHADERS, "0", SDL_HINT_DEFAULT);
+    // Mesa's software rasterizer starts a thread for every core and wakes
+    // them all for every frame; a frame of ours is at most about 2.5 screens
+    // of pixels, which two threads fill in a few milliseconds, and the other
+    // wake-ups only cost CPU (a quarter of the character scene's). Read when
+    // the GL context is made; a value the user set stays. No other driver
+    // reads it.
+    setenv("LP_NUM_THREADS", "2", 0);
     r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
     if (!r) why = SDL_GetError();
   }
