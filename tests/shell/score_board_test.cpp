@@ -303,14 +303,22 @@ TEST_F(ScoreBoardFileTest, AKilledGameLosesNoEntryItShowed) {
       _exit(0);
     }
     close(acks[1]);
+    int last = first - 1;
+    auto takeAck = [&] {
+      int i = 0;
+      if (read(acks[0], &i, sizeof i) != sizeof i) return false;
+      taken.insert(i);
+      last = i;
+      return true;
+    };
+    // Its first run in, however slow the machine is to start it; then a kill
+    // at any moment of the next few.
+    takeAck();
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    int last = first - 1;
-    for (int i; read(acks[0], &i, sizeof i) == sizeof i;) {
-      taken.insert(i);
-      last = i;
+    while (takeAck()) {
     }
     close(acks[0]);
     const int inFlight = last + 1;
@@ -341,8 +349,8 @@ TEST_F(ScoreBoardFileTest, AKilledGameLosesNoEntryItShowed) {
     EXPECT_EQ(files, named);
     eng::SettingsStore::getInstance()->close();
   }
-  // The writers got far enough to fill the board and push runs off it.
-  EXPECT_GT(taken.size(), 30u);
+  // Every writer got a run in at least.
+  EXPECT_GE(taken.size(), 150u);
 }
 
 }  // namespace
