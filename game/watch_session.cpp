@@ -143,6 +143,12 @@ class StandaloneWatch : public eng::WindowReplay {
     j["digest"] = p->finalDigest();
     return j.dump();
   }
+  std::string stopReason() const override {
+    const eng::ReplayPlayer* p = session_->player();
+    const bool failed = p && (p->state() == eng::ReplayPlayer::State::Differs ||
+                              p->state() == eng::ReplayPlayer::State::Broken);
+    return failed ? p->message() : "";
+  }
 
  private:
   std::unique_ptr<WatchSession> session_;

@@ -9,6 +9,13 @@
 #include "shell/scene_table.h"
 #include "shell/tp_sprite.h"
 
+namespace {
+
+// The run last watched from the board: back from it, the keys start there.
+long long g_watchedId = 0;
+
+}  // namespace
+
 ScoreBoardScene* ScoreBoardScene::scene() {
   auto* scene = new ScoreBoardScene();
   scene->initScene();
@@ -28,6 +35,10 @@ void ScoreBoardScene::initScene() {
     addChild(empty, 1);
     return;
   }
+  // The keys start on the run just watched, else on the best.
+  long long focusId = entries_.front().id;
+  for (const ScoreEntry& e : entries_)
+    if (e.id == g_watchedId) focusId = e.id;
   for (size_t i = 0; i < entries_.size(); ++i) {
     const ScoreEntry& e = entries_[i];
     const int row = static_cast<int>(i) + 1;
@@ -59,8 +70,7 @@ void ScoreBoardScene::initScene() {
       play->setName("watchButton" + std::to_string(row));
       play->setPosition(kWatchX, y);
       play->executeTouchFunction([this, row] { watch(row); });
-      // The keys start on the best run.
-      if (row == 1) play->setFocusFirst(true);
+      if (e.id == focusId) play->setFocusFirst(true);
       line->addChild(play, 1);
     }
   }
@@ -69,12 +79,14 @@ void ScoreBoardScene::initScene() {
 void ScoreBoardScene::onBackPressed() { back(); }
 
 void ScoreBoardScene::back() {
+  g_watchedId = 0;
   SceneSupport::pulse(backButton_);
   SceneTable::replaceWithFade(SceneName::kHomeScene);
 }
 
 void ScoreBoardScene::watch(int row) {
   if (row < 1 || row > static_cast<int>(entries_.size())) return;
+  g_watchedId = entries_[static_cast<size_t>(row) - 1].id;
   DesktopHost::shared()->watch(entries_[static_cast<size_t>(row) - 1]);
 }
 

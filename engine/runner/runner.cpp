@@ -595,6 +595,9 @@ int runMain(int argc, char** argv, const GameHooks& hooks) {
     if (code == 0) code = watch->exitCode();
     // As the headless replay ends, so that a window's run can be checked too.
     if (const std::string end = watch->endLine(); !end.empty()) std::printf("%s\n", end.c_str());
+    // The note on the screen is gone with the window; what went wrong stays here.
+    if (const std::string why = watch->stopReason(); !why.empty())
+      std::fprintf(stderr, "%s: the replay stopped: %s\n", name, why.c_str());
     Director::getInstance()->setInputSource(nullptr);
     watch.reset();
   }

@@ -31,6 +31,9 @@ class WindowReplay {
   // The line the headless replay prints at its end, once it got there;
   // empty if the player went back before.
   virtual std::string endLine() const = 0;
+  // Why it stopped short of its end (a frame that went another way, a line
+  // no recording writes), as the headless replay tells it; empty if it did not.
+  virtual std::string stopReason() const = 0;
 };
 
 // A flag of the game's own, listed in --help after the engine's.

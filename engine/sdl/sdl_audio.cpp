@@ -1,4 +1,8 @@
-// Audio over SDL_mixer, which decodes the game's MP3 files.
+// Backend: audio over SDL_mixer, which decodes the game's MP3 files. Needs
+// libSDL2_mixer-2.0.so.0 at run time, loaded when a sound device is opened
+// (a headless run never pays for it and the codec libraries it pulls in);
+// without it the game runs silent and says so. Cannot change an effect's
+// pitch.
 #include "engine/sdl/sdl_audio.h"
 
 #include <SDL.h>
@@ -24,6 +28,66 @@ namespace eng {
 namespace {
 
 constexpr int kChannels = 32;
+
+// The SDL_mixer calls we make, looked up in the library when audio starts.
+// clang-format off
+#define PELVARO_MIXER_CALLS(X) \
+  X(Mix_Init)                  \
+  X(Mix_Quit)                  \
+  X(Mix_OpenAudio)             \
+  X(Mix_CloseAudio)            \
+  X(Mix_AllocateChannels)      \
+  X(Mix_LoadMUS)               \
+  X(Mix_FreeMusic)             \
+  X(Mix_PlayMusic)             \
+  X(Mix_HaltMusic)             \
+  X(Mix_PauseMusic)            \
+  X(Mix_ResumeMusic)           \
+  X(Mix_PlayingMusic)          \
+  X(Mix_PausedMusic)           \
+  X(Mix_VolumeMusic)           \
+  X(Mix_LoadWAV_RW)            \
+  X(Mix_FreeChunk)             \
+  X(Mix_PlayChannelTimed)      \
+  X(Mix_HaltChannel)           \
+  X(Mix_Volume)                \
+  X(Mix_SetPanning)            \
+  X(Mix_Pause)                 \
+  X(Mix_Resume)                \
+  X(Mix_Playing)               \
+  X(Mix_GetChunk)
+// clang-format on
+
+struct Mixer {
+#define PELVARO_MIXER_POINTER(name) decltype(&::name) name = nullptr;
+  PELVARO_MIXER_CALLS(PELVARO_MIXER_POINTER)
+#undef PELVARO_MIXER_POINTER
+};
+
+// The library, loaded once and kept for the process (its threads may still
+// run while others shut down); null, with `why` set, if it or a call is missing.
+const Mixer* loadMixer(std::string* why) {
+  static Mixer mixer;
+  static std::string error;
+  static const bool loaded = [] {
+    void* lib = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+    if (!lib) {
+      error = std::string("SDL_mixer is not installed: ") + SDL_GetError();
+      return false;
+    }
+#define PELVARO_MIXER_LOAD(name)                                                  \
+  mixer.name = reinterpret_cast<decltype(&::name)>(SDL_LoadFunction(lib, #name)); \
+  if (!mixer.name) {                                                              \
+    error = "SDL_mixer lacks " #name;                                             \
+    return false;                                                                 \
+  }
+    PELVARO_MIXER_CALLS(PELVARO_MIXER_LOAD)
+#undef PELVARO_MIXER_LOAD
+    return true;
+  }();
+  if (!loaded && why) *why = error;
+  return loaded ? &mixer : nullptr;
+}
 
 // An MP3 whose Xing or Info header gives its length in bytes, when the file
 // is shorter than that: it was cut short. The decoder would play what is
@@ -98,16 +162,17 @@ class QuietStderr {
 
 class SdlAudioEngine : public AudioEngine {
  public:
-  SdlAudioEngine() : owner_(kChannels, 0), gain_(kChannels, 1.0f) {}
+  explicit SdlAudioEngine(const Mixer& mixer)
+      : mx_(mixer), owner_(kChannels, 0), gain_(kChannels, 1.0f) {}
 
   ~SdlAudioEngine() override {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    if (music_) Mix_FreeMusic(music_);
+    mx_.Mix_HaltChannel(-1);
+    mx_.Mix_HaltMusic();
+    if (music_) mx_.Mix_FreeMusic(music_);
     for (auto& [path, chunk] : chunks_)
-      if (chunk) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
-    Mix_Quit();
+      if (chunk) mx_.Mix_FreeChunk(chunk);
+    mx_.Mix_CloseAudio();
+    mx_.Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
@@ -116,29 +181,29 @@ class SdlAudioEngine : public AudioEngine {
   void playBackgroundMusic(const std::string& file, bool loop) override {
     Mix_Music* m = loadMusic(file);
     if (!m) {
-      Mix_HaltMusic();
+      mx_.Mix_HaltMusic();
       return;
     }
     // -1 loops for ever; 0 plays once.
     int rc = 0;
     {
       QuietStderr quiet;
-      rc = Mix_PlayMusic(m, loop ? -1 : 0);
+      rc = mx_.Mix_PlayMusic(m, loop ? -1 : 0);
     }
     if (rc != 0) warnOnce(file, Mix_GetError());
-    Mix_VolumeMusic(toMixVolume(musicVolume_));
+    mx_.Mix_VolumeMusic(toMixVolume(musicVolume_));
   }
 
-  void stopBackgroundMusic() override { Mix_HaltMusic(); }
-  void pauseBackgroundMusic() override { Mix_PauseMusic(); }
-  void resumeBackgroundMusic() override { Mix_ResumeMusic(); }
+  void stopBackgroundMusic() override { mx_.Mix_HaltMusic(); }
+  void pauseBackgroundMusic() override { mx_.Mix_PauseMusic(); }
+  void resumeBackgroundMusic() override { mx_.Mix_ResumeMusic(); }
   bool isBackgroundMusicPlaying() const override {
-    return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+    return mx_.Mix_PlayingMusic() != 0 && mx_.Mix_PausedMusic() == 0;
   }
 
   void setBackgroundMusicVolume(float volume) override {
     musicVolume_ = std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f);
-    Mix_VolumeMusic(toMixVolume(musicVolume_));
+    mx_.Mix_VolumeMusic(toMixVolume(musicVolume_));
   }
   float getBackgroundMusicVolume() const override { return musicVolume_; }
 
@@ -148,30 +213,30 @@ class SdlAudioEngine : public AudioEngine {
                       float gain) override {
     Mix_Chunk* chunk = loadChunk(file);
     if (!chunk) return 0;
-    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    int channel = mx_.Mix_PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     if (channel < 0 || channel >= kChannels) return 0;  // all channels busy: drop it
     unsigned id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;
     owner_[channel] = id;
     gain_[channel] = std::clamp(std::isfinite(gain) ? gain : 0.0f, 0.0f, 1.0f);
-    Mix_Volume(channel, toMixVolume(gain_[channel] * effectsVolume_));
+    mx_.Mix_Volume(channel, toMixVolume(gain_[channel] * effectsVolume_));
     float p = std::clamp(std::isfinite(pan) ? pan : 0.0f, -1.0f, 1.0f);
     // Full volume in the middle, the far side fading out towards the edge.
     auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - p)));
     auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + p)));
-    Mix_SetPanning(channel, left, right);
+    mx_.Mix_SetPanning(channel, left, right);
     return id;
   }
 
   void stopEffect(unsigned id) override {
     if (id == 0) return;
     for (int c = 0; c < kChannels; ++c)
-      if (owner_[c] == id && Mix_Playing(c)) Mix_HaltChannel(c);
+      if (owner_[c] == id && mx_.Mix_Playing(c)) mx_.Mix_HaltChannel(c);
   }
 
-  void pauseAllEffects() override { Mix_Pause(-1); }
-  void resumeAllEffects() override { Mix_Resume(-1); }
-  void stopAllEffects() override { Mix_HaltChannel(-1); }
+  void pauseAllEffects() override { mx_.Mix_Pause(-1); }
+  void resumeAllEffects() override { mx_.Mix_Resume(-1); }
+  void stopAllEffects() override { mx_.Mix_HaltChannel(-1); }
   void preloadEffect(const std::string& file) override { loadChunk(file); }
 
   void unloadEffect(const std::string& file) override {
@@ -179,14 +244,14 @@ class SdlAudioEngine : public AudioEngine {
     auto it = chunks_.find(path);
     if (path.empty() || it == chunks_.end() || !it->second) return;
     for (int c = 0; c < kChannels; ++c)
-      if (Mix_GetChunk(c) == it->second) Mix_HaltChannel(c);
-    Mix_FreeChunk(it->second);
+      if (mx_.Mix_GetChunk(c) == it->second) mx_.Mix_HaltChannel(c);
+    mx_.Mix_FreeChunk(it->second);
     chunks_.erase(it);
   }
 
   void setEffectsVolume(float volume) override {
     effectsVolume_ = std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f);
-    for (int c = 0; c < kChannels; ++c) Mix_Volume(c, toMixVolume(gain_[c] * effectsVolume_));
+    for (int c = 0; c < kChannels; ++c) mx_.Mix_Volume(c, toMixVolume(gain_[c] * effectsVolume_));
   }
   float getEffectsVolume() const override { return effectsVolume_; }
 
@@ -213,7 +278,7 @@ class SdlAudioEngine : public AudioEngine {
     Mix_Music* m = nullptr;
     {
       QuietStderr quiet;
-      m = Mix_LoadMUS(path.c_str());
+      m = mx_.Mix_LoadMUS(path.c_str());
     }
     if (!m) {
       warnOnce(file, Mix_GetError());
@@ -221,8 +286,8 @@ class SdlAudioEngine : public AudioEngine {
     }
     // Only one track is kept: replacing it stops the old one first.
     if (music_) {
-      Mix_HaltMusic();
-      Mix_FreeMusic(music_);
+      mx_.Mix_HaltMusic();
+      mx_.Mix_FreeMusic(music_);
     }
     music_ = m;
     musicPath_ = path;
@@ -240,7 +305,7 @@ class SdlAudioEngine : public AudioEngine {
     } else {
       {
         QuietStderr quiet;
-        chunk = Mix_LoadWAV(path.c_str());
+        chunk = mx_.Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
       }
       if (!chunk) warnOnce(file, Mix_GetError());
     }
@@ -248,6 +313,7 @@ class SdlAudioEngine : public AudioEngine {
     return chunk;
   }
 
+  const Mixer& mx_;
   Mix_Music* music_ = nullptr;
   std::string musicPath_;
   float musicVolume_ = 1.0f;
@@ -263,15 +329,20 @@ class SdlAudioEngine : public AudioEngine {
 
 std::unique_ptr<AudioEngine> createSdlAudioEngine(std::string* warning) {
   std::string error;
+  const Mixer* mx = loadMixer(&error);
+  if (!mx) {
+    if (warning) *warning = "audio: " + error + "; the game runs silent";
+    return std::make_unique<NullAudioEngine>();
+  }
   {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       error = SDL_GetError();
     } else {
-      Mix_Init(MIX_INIT_MP3);
-      if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+      mx->Mix_Init(MIX_INIT_MP3);
+      if (mx->Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         error = Mix_GetError();
-        Mix_Quit();
+        mx->Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
       }
     }
@@ -280,8 +351,8 @@ std::unique_ptr<AudioEngine> createSdlAudioEngine(std::string* warning) {
     if (warning) *warning = "audio: no audio device (" + error + "); the game runs silent";
     return std::make_unique<NullAudioEngine>();
   }
-  Mix_AllocateChannels(kChannels);
-  return std::make_unique<SdlAudioEngine>();
+  mx->Mix_AllocateChannels(kChannels);
+  return std::make_unique<SdlAudioEngine>(*mx);
 }
 
 }  // namespace eng

@@ -4,7 +4,9 @@
 # first start is watched from it at 4x to its end and back; the quit dialog's
 # quit ends the game as the window's close button does. Then --replay of the
 # same file opens the window player, which ends at the digest the headless
-# replay ends at. With PELVARO_WINDOW_SHOTS=DIR, xwd grabs go there.
+# replay ends at; the file with an edited digest stops there, with exit status
+# 4 and the reason on standard error. With PELVARO_WINDOW_SHOTS=DIR, xwd grabs
+# go there.
 #   window_board.sh EXE ASSETS WORKDIR PLAY_SCRIPT
 set -euo pipefail
 exe=$1 assets=$2 work=$3 play=$4
@@ -81,3 +83,25 @@ key Escape 0
 ended "back did not end the window's replay"
 got=$(cat "$work/out.txt")
 [ "$got" = "$want" ] || fail "the window's replay ended with '$got', the headless one with '$want'"
+
+# An edited digest stops the window's replay with its note; once the window
+# is closed, the status and standard error say so as the headless replay does.
+awk '!done && $1 == "digest" && $2 ~ /^[0-9]+$/ {
+  $3 = (substr($3, 1, 1) == "0" ? "1" : "0") substr($3, 2); done = 1 } { print }' \
+  "$run" >"$work/edited.replay"
+cmp -s "$run" "$work/edited.replay" && fail "the digest was not edited"
+: >"$work/stderr.txt"
+start --replay "$work/edited.replay"
+sleep 1
+key 4 5; shot replay_differs
+key Escape 0
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 4 ] || fail "the edited replay exited with $status, not 4"
+grep -q "the replay stopped: frame [0-9]*: .* differs" "$work/stderr.txt" ||
+  fail "the edited replay's stop is not on standard error: $(cat "$work/stderr.txt")"

@@ -1,13 +1,22 @@
 #include "shell/score_board.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/settings_store.h"
@@ -251,6 +260,97 @@ TEST_F(ScoreBoardFileTest, ALinkInTheRunsFolderIsNotWrittenThrough) {
   const ScoreEntry kept = ScoreBoard::shared().entries().front();
   EXPECT_EQ(fs::status(runs() / kept.recording).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A game killed at any moment of putting runs on the board loses no entry it
+// had shown: after each kill the board is the ten best of the runs it had
+// taken, with or without the one it was taking, and after the next start's
+// sweep the runs folder holds their recordings and nothing else.
+TEST_F(ScoreBoardFileTest, AKilledGameLosesNoEntryItShowed) {
+  const std::string db = (dir_ / "data/settings.sqlite3").string();
+  eng::SettingsStore::getInstance()->close();
+  // Scores that come in out of order, so that some runs enter and push one
+  // off and some do not; each is unique, and names its run.
+  auto scoreOf = [](int i) { return (i * 37 % 101) * 1000 + i; };
+  auto textOf = [](int i) {
+    return "run " + std::to_string(i) + "\n" + std::string(i % 7 * 900, 'x');
+  };
+  auto tenBest = [&](std::set<int> runs) {
+    std::vector<int> v(runs.begin(), runs.end());
+    std::sort(v.begin(), v.end(), [&](int a, int b) { return scoreOf(a) > scoreOf(b); });
+    if (v.size() > 10) v.resize(10);
+    return std::set<int>(v.begin(), v.end());
+  };
+  std::set<int> taken;
+  std::mt19937 random(18);
+  for (int round = 0; round < 150; ++round) {
+    int acks[2];
+    ASSERT_EQ(pipe(acks), 0);
+    const int first = round * 100;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(acks[0]);
+      std::string warning;
+      if (!eng::SettingsStore::getInstance()->open(db, &warning)) _exit(3);
+      ScoreBoard::shared().sweep();
+      for (int i = first; i < first + 100; ++i) {
+        ScoreEntry e = run(0);
+        e.score = scoreOf(i);
+        ScoreBoard::shared().record(0, e, textOf(i));
+        if (write(acks[1], &i, sizeof i) != sizeof i) _exit(4);
+      }
+      _exit(0);
+    }
+    close(acks[1]);
+    int last = first - 1;
+    auto takeAck = [&] {
+      int i = 0;
+      if (read(acks[0], &i, sizeof i) != sizeof i) return false;
+      taken.insert(i);
+      last = i;
+      return true;
+    };
+    // Its first run in, however slow the machine is to start it; then a kill
+    // at any moment of the next few.
+    takeAck();
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    while (takeAck()) {
+    }
+    close(acks[0]);
+    const int inFlight = last + 1;
+    SCOPED_TRACE("round " + std::to_string(round) + ", killed taking run " +
+                 std::to_string(inFlight));
+
+    ASSERT_TRUE(eng::SettingsStore::getInstance()->open(db, nullptr));
+    std::set<int> shown;
+    for (const ScoreEntry& e : ScoreBoard::shared().entries()) {
+      std::string text, error;
+      ASSERT_TRUE(ScoreBoard::shared().readRecording(e, text, &error)) << error;
+      const int i = std::atoi(text.c_str() + 4);
+      EXPECT_EQ(text, textOf(i));
+      EXPECT_EQ(e.score, scoreOf(i));
+      shown.insert(i);
+    }
+    std::set<int> withIt = taken;
+    withIt.insert(inFlight);
+    ASSERT_TRUE(shown == tenBest(taken) || shown == tenBest(withIt));
+    if (shown.count(inFlight)) taken.insert(inFlight);
+
+    ScoreBoard::shared().sweep();
+    std::set<std::string> files, named;
+    std::error_code ec;  // no folder yet if it was killed before the first run
+    for (const auto& f : fs::directory_iterator(runs(), ec))
+      files.insert(f.path().filename().string());
+    for (const ScoreEntry& e : ScoreBoard::shared().entries()) named.insert(e.recording);
+    EXPECT_EQ(files, named);
+    eng::SettingsStore::getInstance()->close();
+  }
+  // Every writer got a run in at least.
+  EXPECT_GE(taken.size(), 150u);
 }
 
 }  // namespace
