@@ -9,13 +9,13 @@
 namespace eng {
 
 namespace {
-constexpr int kMaxSide = 4096;
+constexpr int kMaxTargetSide = 4096;
 }
 
 RenderTexture* RenderTexture::create(int w, int h, Renderer* renderer) {
   RenderTexture* rt = new RenderTexture();
   rt->renderer_ = renderer;
-  const bool sane = w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
+  const bool sane = w > 0 && h > 0 && w <= kMaxTargetSide && h <= kMaxTargetSide;
   if (sane) {
     Renderer* r = rt->rendererNow();
     rt->texture_ = r ? r->createTargetTexture(w, h) : nullptr;

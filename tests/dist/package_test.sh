@@ -27,7 +27,11 @@ git -C "$src" ls-files -z --cached --others --exclude-standard |
   tar -C "$src" --null -T - -cf - | tar -C "$work/src" -xf -
 
 step "release build and packages"
-cmake --preset release -S "$work/src" -DPELVARO_CONTENT_FROM="$content" >"$work/configure.log" 2>&1 ||
+# Line tables only, not full debugging information: the packaged program is stripped of
+# both (which the test checks below), and they are a fifth of what the build costs.
+cmake --preset release -S "$work/src" -DPELVARO_CONTENT_FROM="$content" \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+  >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log"; fail "configure failed"; }
 cmake --build "$work/src/build/release" -j "$(nproc)" >"$work/build.log" 2>&1 ||
   { tail -40 "$work/build.log"; fail "build failed"; }

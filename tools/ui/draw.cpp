@@ -172,8 +172,6 @@ void plate(cairo_t* cr, const Sources& s, double x, double y, double w, double h
 
 namespace {
 
-const Rgba kWhite{1, 1, 1, 1};
-
 void heartPath(cairo_t* cr, double cx, double cy, double s) {
   cairo_new_path(cr);
   cairo_move_to(cr, cx, cy + 0.38 * s);

@@ -11,9 +11,6 @@ using namespace art;
 
 namespace {
 
-const Rgba kWhite{1, 1, 1, 1};
-const Rgba kNone{0, 0, 0, 0};
-
 // Title text in the house style: gold gradient, thick outline, soft glow behind.
 void title(cairo_t* cr, const Sources& s, const std::string& text, double cx, double cy,
            double size, double maxW, double maxH = 0) {

@@ -16,6 +16,10 @@ namespace ui {
 
 using art::Rgba;
 
+// Plain white, and no colour at all (no second fill, no outline).
+inline const Rgba kWhite{1, 1, 1, 1};
+inline const Rgba kNone{0, 0, 0, 0};
+
 // One row of pictures.txt.
 struct Picture {
   std::string name;

@@ -9,9 +9,6 @@ using namespace art;
 
 namespace {
 
-const Rgba kWhite{1, 1, 1, 1};
-const Rgba kNone{0, 0, 0, 0};
-
 // Caption colours by style: gold text for "gold", white with a cool fade otherwise.
 void captionColours(const Sources& s, const std::string& st, Rgba* a, Rgba* b) {
   if (st == "gold") {
