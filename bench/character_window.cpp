@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   Settings::userCoint.set(500);
   eng::Director* d = eng::Director::getInstance();
   d->setOpenGLView(view);
-  eng::Scene* scene = ChooseCharacterScene::scene(1);
+  ChooseCharacterScene* scene = ChooseCharacterScene::scene(1);
   d->runWithScene(scene);
   // A first second to settle (pictures loaded, first frames drawn), then the
   // measured stretch; each ends by a quit pushed from a timer of the scene.
@@ -67,25 +67,35 @@ int main(int argc, char** argv) {
         s, "bench-quit");
     eng::runWindowLoop(*window, &stats);
   };
-  eng::WindowLoopStats settle, stats;
-  runFor(1.0f, settle);
-  const double cpu0 = bench::cpuSeconds();
-  runFor(seconds, stats);
-  const double cpu = bench::cpuSeconds() - cpu0;
-  // What the last frame sent to the rasterizer, in screens.
-  int outW = 0, outH = 0;
-  view->getRenderer()->getOutputSize(outW, outH);
-  const double screens = outW > 0 && outH > 0 ? view->getRenderer()->pixelsThisFrame() /
-                                                    (static_cast<double>(outW) * outH)
-                                              : 0;
-  const double gameSeconds = static_cast<double>(stats.steps) / 60;
-  const double msASecond = gameSeconds > 0 ? 1000 * cpu / gameSeconds : 0;
-  std::printf(
-      "character window %gx%g (%s): %lld frames, %lld drawn, %.2f screens of pixels a frame, "
-      "CPU %.0f ms a second (goal <= %.0f)%s\n",
-      view->getFrameSize().width, view->getFrameSize().height, view->getRenderer()->name().c_str(),
-      stats.steps, stats.draws, screens, msASecond, kGoalMsASecond,
-      msASecond <= kGoalMsASecond ? "" : "  OVER");
+  // The scene as it draws, then (for comparison) with its still start drawn
+  // child by child every frame.
+  for (const bool keep : {true, false}) {
+    scene->setKeepsStillStart(keep);
+    eng::WindowLoopStats settle, stats;
+    runFor(1.0f, settle);
+    const double cpu0 = bench::cpuSeconds();
+    runFor(seconds, stats);
+    const double cpu = bench::cpuSeconds() - cpu0;
+    // What the last frame sent to the rasterizer, in screens.
+    int outW = 0, outH = 0;
+    view->getRenderer()->getOutputSize(outW, outH);
+    const double screens = outW > 0 && outH > 0 ? view->getRenderer()->pixelsThisFrame() /
+                                                      (static_cast<double>(outW) * outH)
+                                                : 0;
+    const double gameSeconds = static_cast<double>(stats.steps) / 60;
+    const double msASecond = gameSeconds > 0 ? 1000 * cpu / gameSeconds : 0;
+    if (keep) {
+      std::printf(
+          "character window %gx%g (%s): %lld frames, %lld drawn, %.2f screens of pixels a "
+          "frame, CPU %.0f ms a second (goal <= %.0f)%s\n",
+          view->getFrameSize().width, view->getFrameSize().height,
+          view->getRenderer()->name().c_str(), stats.steps, stats.draws, screens, msASecond,
+          kGoalMsASecond, msASecond <= kGoalMsASecond ? "" : "  OVER");
+    } else {
+      std::printf("  its still start drawn child by child: %.2f screens, CPU %.0f ms a second\n",
+                  screens, msASecond);
+    }
+  }
   d->reset();
   eng::AutoreleasePool::drain();
   d->setOpenGLView(nullptr);

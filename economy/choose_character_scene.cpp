@@ -205,6 +205,9 @@ void ChooseCharacterScene::initScene(int mapNumber) {
   Settings::curretCharacter.set(1);
   changeCharacterStar();
 
+  // The backdrop, the light and the captions stay still while the previews
+  // fire: drawn once, not every frame.
+  setKeepsStillStart(true);
   registerBackPressed();
 }
 

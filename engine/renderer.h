@@ -57,6 +57,16 @@ class Renderer {
   virtual void popTarget() = 0;
   // Pixels of the current target, top row first, each 0xRRGGBBAA.
   virtual bool readPixels(std::vector<uint32_t>& rgba, int& w, int& h) = 0;
+  // Where the design frame lands on the main target: `m` takes design units
+  // to its pixels (y up, as in a render target of w x h). False when drawing
+  // into a render target, or where keeping a still picture of part of the
+  // frame would not pay (a software renderer copies pictures cheaply).
+  virtual bool mainTargetMapping(Affine& m, int& w, int& h) {
+    (void)m;
+    (void)w;
+    (void)h;
+    return false;
+  }
 
   // Batches sent since the main target was last cleared (tests and the bench
   // look at it).

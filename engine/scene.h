@@ -2,6 +2,10 @@
 // the design frame.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "engine/node.h"
 
 namespace eng {
@@ -22,11 +26,24 @@ class Scene : public Node {
   // True for the fade between two scenes.
   virtual bool isTransition() const { return false; }
 
+  // Keep the first children that draw the same thing frame after frame (a
+  // backdrop, still buttons and captions) as one picture of the window's
+  // pixels, made again only when one of them draws something else, and draw
+  // the rest over it: the same frame for fewer pixels. For scenes whose first
+  // child is an opaque picture over the whole frame (else the scene draws as
+  // usual); only on renderers that say it pays (mainTargetMapping).
+  void setKeepsStillStart(bool keep);
+  void visit(Renderer& renderer, const Affine& parentToWorld, uint8_t parentOpacity) override;
+  // How many children the kept picture shows now (0: none); for tests.
+  size_t stillChildrenKept() const;
+
  protected:
   Scene();
 
  private:
+  struct StillStart;
   RefPtr<Node> focused_;
+  std::shared_ptr<StillStart> still_;
 };
 
 }  // namespace eng

@@ -162,9 +162,10 @@ Texture::~Texture() {
 
 void Texture::replaceSurface(SurfacePtr rgbaSurface) {
   source_.clear();
-  opaque_ = false;
   bands_.clear();
   surface_ = std::move(rgbaSurface);
+  // What a render target drew over an opaque backdrop draws without blending.
+  opaque_ = everyPixelOpaque(surface_.get());
   width_ = surface_ ? surface_->w : 0;
   height_ = surface_ ? surface_->h : 0;
   ++version_;

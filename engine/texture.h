@@ -74,7 +74,8 @@ class Texture {
   // and the renderers' copies stay. A renderer calls it once it has its copy.
   void releasePixels();
   // Replaces the pixels (same size or not) and marks GPU copies stale. The
-  // picture is no longer the file's: it keeps these pixels.
+  // picture is no longer the file's: it keeps these pixels, and is opaque if
+  // every one of them is.
   void replaceSurface(SurfacePtr rgbaSurface);
   // The pixels were changed in place: marks GPU copies stale.
   void pixelsChanged() {

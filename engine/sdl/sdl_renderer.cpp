@@ -226,6 +226,17 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     updateMapping();
   }
 
+  bool mainTargetMapping(Affine& m, int& w, int& h) override {
+    if (software_ || !targets_.empty()) return false;
+    if (mappingDirty_) updateMapping();
+    if (outW_ <= 0 || outH_ <= 0) return false;
+    w = outW_;
+    h = outH_;
+    // Pixel rows count down from the top here and up in a target.
+    m = Affine{sx_, 0, 0, -sy_, ox_, static_cast<float>(outH_) - oy_};
+    return true;
+  }
+
   bool readPixels(std::vector<uint32_t>& rgba, int& w, int& h) override {
     flush();
     w = outW_;
@@ -502,10 +513,10 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     }
     if (!copy) return nullptr;
     SDL_Texture* h = copy.get();
-    // Nearest until it is drawn scaled or turned (setScaleMode); render
-    // targets are drawn scaled, so smooth from the start.
-    if (!software_)
-      SDL_SetTextureScaleMode(h, asTarget ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    // Nearest until it is drawn scaled or turned (setScaleMode), render
+    // targets too: a scene's still picture is drawn one to one, and smooth
+    // sampling of a whole screen costs several times as much.
+    if (!software_) SDL_SetTextureScaleMode(h, SDL_ScaleModeNearest);
     restoreTexturing(h);
     SDL_SetTextureBlendMode(h, SDL_BLENDMODE_BLEND);
     t->setBacking({this, h, t->version(), asTarget});
