@@ -1,6 +1,7 @@
 // From exec to the end of the first frame, headless: the game run with a
 // script of one frame, then quit, again and again; the best and the median
 // of the runs beside their goals (the first scene in 15 ms, a battle in 30).
+// Where there is a display, the first frame of a real window too (100 ms).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -58,8 +59,10 @@ void measure(const char* what, std::vector<std::string> args, double goalMs, int
     ms.push_back(t);
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("%-34s best %6.1f ms, median %6.1f ms  (goal <= %.0f)%s\n", what, ms.front(),
-              ms[ms.size() / 2], goalMs, ms.front() <= goalMs ? "" : "  OVER");
+  std::printf("%-34s best %6.1f ms, median %6.1f ms", what, ms.front(), ms[ms.size() / 2]);
+  // No goal: a figure to read the others by.
+  if (goalMs > 0) std::printf("  (goal <= %.0f)%s", goalMs, ms.front() <= goalMs ? "" : "  OVER");
+  std::printf("\n");
 }
 
 }  // namespace
@@ -80,6 +83,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> battle = base;
   battle.insert(battle.end(), {"--start", "GameScene"});
   measure("headless, exec to a battle's frame:", battle, 30, runs);
+  // The same script in a real window: its first frame drawn, shown and the
+  // window closed again, so the figure is an upper bound of the first frame.
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) {
+    std::vector<std::string> window = {PELVARO_GAME,  "--zoom",          "2",
+                                       "--assets",    PELVARO_ASSET_DIR, "--data-dir",
+                                       dir + "/data", "--script",        script};
+    measure("window, exec to its first frame:", window, 100, std::max(1, runs / 3));
+    measure("  a bare SDL window, the same:", {PELVARO_BARE_WINDOW}, 0, std::max(1, runs / 3));
+  } else {
+    std::printf("window, exec to its first frame: no display, not measured (xvfb-run)\n");
+  }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return 0;
