@@ -9,10 +9,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "engine/locale.h"
 
 namespace eng {
+
+namespace {
+
+struct CloseDir {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
 
 FileUtils* FileUtils::getInstance() {
   static FileUtils instance;
@@ -53,8 +65,8 @@ void FileUtils::setLanguage(const std::string& code) {
 std::vector<std::string> FileUtils::shippedLanguages() const {
   std::vector<std::string> out{kSourceLanguage};
   const std::string dir = (root_.empty() ? "." : root_) + "/locale";
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
+  if (std::unique_ptr<DIR, CloseDir> d{::opendir(dir.c_str())}) {
+    while (const dirent* e = ::readdir(d.get())) {
       const std::string name = e->d_name;
       // Only a folder named exactly as a language code is one; anything else
       // there is not ours to offer.
@@ -65,7 +77,6 @@ std::vector<std::string> FileUtils::shippedLanguages() const {
         continue;
       out.push_back(name);
     }
-    ::closedir(d);
   }
   std::sort(out.begin() + 1, out.end());
   return out;
@@ -99,7 +110,8 @@ bool FileUtils::getContents(const std::string& name, std::string& out, size_t ma
 bool FileUtils::readFile(const std::string& fullPath, std::string& out, size_t maxBytes,
                          std::string* why) {
   out.clear();
-  std::FILE* f = std::fopen(fullPath.c_str(), "rb");
+  // Owned: the append below may throw.
+  const std::unique_ptr<std::FILE, CloseFile> f{std::fopen(fullPath.c_str(), "rb")};
   if (!f) {
     if (why) *why = "cannot open";
     return false;
@@ -107,9 +119,9 @@ bool FileUtils::readFile(const std::string& fullPath, std::string& out, size_t m
   char buf[16384];
   const char* fault = nullptr;
   for (;;) {
-    const size_t n = std::fread(buf, 1, sizeof(buf), f);
+    const size_t n = std::fread(buf, 1, sizeof(buf), f.get());
     if (n == 0) {
-      if (std::ferror(f)) fault = "read error";
+      if (std::ferror(f.get())) fault = "read error";
       break;
     }
     if (out.size() + n > maxBytes) {
@@ -118,7 +130,6 @@ bool FileUtils::readFile(const std::string& fullPath, std::string& out, size_t m
     }
     out.append(buf, n);
   }
-  std::fclose(f);
   if (!fault) return true;
   out.clear();
   if (why) *why = fault;
