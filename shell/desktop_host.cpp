@@ -1,3 +1,6 @@
+// Backend: the host on a desktop or headless run. Needs xdg-open on PATH to
+// open the game's page (without it the page shows the address). Cannot: sell
+// coins or show ads; a coin pack is answered by a notice, or by --grant-coins.
 #include "shell/desktop_host.h"
 
 #include <fcntl.h>

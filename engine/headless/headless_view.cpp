@@ -1,4 +1,5 @@
-// The headless view: an off-screen software renderer, no window, no display.
+// Backend: the headless view, an off-screen software renderer. Needs no
+// window and no display. Cannot: take input of its own; a script drives it.
 #include "engine/renderer.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/view.h"

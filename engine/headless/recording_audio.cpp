@@ -1,3 +1,6 @@
+// Backend: the headless audio. Needs no sound device and no codec library.
+// Cannot: make a sound or open a sound file; it only writes down what it was
+// told, the latest kKeptCalls calls of it.
 #include "engine/headless/recording_audio.h"
 
 #include <cmath>

@@ -1,3 +1,7 @@
+// Backend: SDL's keyboard and game controllers. Needs SDL's game controller
+// subsystem for the pads (without it the keys still work). Cannot: use a
+// joystick SDL has no controller mapping for, or keys outside KeyCode (they
+// arrive as KEY_OTHER).
 #include "engine/sdl/sdl_input.h"
 
 #include <algorithm>
