@@ -1,5 +1,8 @@
-// The phone's host: the bridge wrappers call static methods of the host's Java
-// class, and the host's purchase result comes back through a native method.
+// Backend: the phone's host: the bridge wrappers call static methods of the
+// host's Java class, and the host's purchase result comes back through a
+// native method. Needs that class in the app, found while the library loads.
+// Cannot: tell the game whether a call arrived; a method the host lacks, or
+// one that throws, is dropped.
 #include <jni.h>
 
 #include <cstdio>

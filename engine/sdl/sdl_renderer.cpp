@@ -1,3 +1,8 @@
+// Backend: drawing through SDL_Renderer, on a GL window where the machine has
+// one and with SDL's software renderer otherwise or off screen. Needs SDL
+// 2.0.18 or later (SDL_RenderGeometry), and SDL_image to write a screenshot.
+// Cannot: run a shader of ours; a texture coordinate outside 0..1 is clamped,
+// as SDL would refuse the whole batch.
 #include "engine/sdl/sdl_renderer.h"
 
 #include <SDL.h>
