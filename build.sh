@@ -72,23 +72,29 @@ case "$cmd" in
     git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
     # The tsan and fuzz builds run beside the dev tests at idle priority, on the CPU the
     # tests leave unused (a window test waits in real time, a settings test on the disk).
+    # The two are built side by side: each leaves a core idle at its configure and links.
     mkdir -p build
     log=build/sanitizer-builds.log
-    (
-      chrt --idle -p 0 "$BASHPID" >/dev/null 2>&1 || renice -n 19 -p "$BASHPID" >/dev/null
-      cmake --preset tsan && cmake --build --preset tsan -j "$(jobs)" &&
-        cmake --preset fuzz && cmake --build --preset fuzz -j "$(jobs)"
-    ) >"$log" 2>&1 &
-    builds=$!
+    builds=()
+    for preset in tsan fuzz; do
+      (
+        chrt --idle -p 0 "$BASHPID" >/dev/null 2>&1 || renice -n 19 -p "$BASHPID" >/dev/null
+        cmake --preset "$preset" && cmake --build --preset "$preset" -j "$(jobs)"
+      ) >"build/$preset-build.log" 2>&1 &
+      builds+=($!)
+    done
     tests=0
     ctest --preset dev -j "$(jobs)" || tests=$?
     # The tests are done: what is left of the builds goes on at the usual priority (where
     # we may raise it; elsewhere it runs idle, which on a quiet machine is as fast).
-    for p in $builds $(descendants "$builds"); do
-      chrt --other -p 0 "$p" >/dev/null 2>&1 || renice -n 0 -p "$p" >/dev/null 2>&1 || true
+    for b in "${builds[@]}"; do
+      for p in $b $(descendants "$b"); do
+        chrt --other -p 0 "$p" >/dev/null 2>&1 || renice -n 0 -p "$p" >/dev/null 2>&1 || true
+      done
     done
     built=0
-    wait "$builds" || built=$?
+    for b in "${builds[@]}"; do wait "$b" || built=$?; done
+    cat build/tsan-build.log build/fuzz-build.log >"$log"
     echo "== the tsan and fuzz builds ($log)"
     cat "$log"
     [ "$tests" -eq 0 ] || exit "$tests"
