@@ -155,6 +155,7 @@ bool FileUtils::writeFile(const std::string& fullPath, const std::string& bytes,
     }
     done += static_cast<size_t>(n);
   }
+  if (error == 0 && how.durable && ::fsync(fd) != 0) error = errno;
   struct stat st {};
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   // A network or full file system may report the failure only here.
