@@ -16,10 +16,11 @@ fail() {
   exit 1
 }
 
-# run NAME SIGNAL FLAGS...: the script NAME.script, stopped by SIGNAL.
+# run NAME SIGNAL LINES FLAGS...: the script NAME.script, stopped by SIGNAL once
+# it has printed LINES lines (what it must have done before the stop).
 run() {
-  local name=$1 signal=$2
-  shift 2
+  local name=$1 signal=$2 lines=$3
+  shift 3
   local dir=$work/$name
   mkdir -p "$dir/data"
   # A background job of a script starts with SIGINT ignored, as it should be;
@@ -28,12 +29,13 @@ run() {
     --script "$dir/$name.script" --record "$dir/run.replay" "$@" >"$dir/out.txt" \
     2>"$dir/err.txt" &
   pid=$!
+  printed() { wc -l <"$dir/out.txt"; }
   for _ in $(seq 300); do
-    [ -s "$dir/out.txt" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "$name: ended before its first line ($(cat "$dir/err.txt"))"
+    [ "$(printed)" -ge "$lines" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "$name: ended before its line $lines ($(cat "$dir/err.txt"))"
     sleep 0.1
   done
-  [ -s "$dir/out.txt" ] || fail "$name: no first line in 30 s"
+  [ "$(printed)" -ge "$lines" ] || fail "$name: not $lines lines in 30 s"
   sleep 0.5
   kill "-$signal" "$pid"
   local rc=0
@@ -61,9 +63,11 @@ settings() {
 for signal in TERM INT; do
   name=window_$signal
   mkdir -p "$work/$name"
-  # Resized on the way: the place is kept however the run ends.
-  printf 'window\nframes 40\nwindow size 300 500\nframes 5184000\n' >"$work/$name/$name.script"
-  run "$name" "$signal" --start HomeScene
+  # Resized on the way: the place is kept however the run ends. The second
+  # "window" line tells that the resize is done, so the stop comes after it.
+  printf 'window\nframes 40\nwindow size 300 500\nwindow\nframes 5184000\n' \
+    >"$work/$name/$name.script"
+  run "$name" "$signal" 2 --start HomeScene
   settings "$name" | grep -q '"windowHeight":500,"windowWidth":300' ||
     fail "$name: the window's size was not kept: $(settings "$name")"
 done
@@ -71,5 +75,5 @@ done
 # Headless, a gamepad starts SDL's events, and with them its handlers of both.
 mkdir -p "$work/headless_pad"
 printf 'pad down a\npad up a\nsettings\nframes 5184000\n' >"$work/headless_pad/headless_pad.script"
-run headless_pad TERM --headless --start HomeScene
+run headless_pad TERM 1 --headless --start HomeScene
 echo "stop signals: all ended cleanly"
