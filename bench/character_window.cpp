@@ -2,20 +2,13 @@
 // game runs, its previews firing as they do: the process's CPU time for each
 // second of game time beside its goal. Needs a display (xvfb-run where there
 // is none).
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
+#include "bench_window.h"
 #include "economy/choose_character_scene.h"
-#include "engine/audio.h"
 #include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/ref.h"
 #include "engine/renderer.h"
-#include "engine/sdl/sdl_view.h"
-#include "engine/view.h"
 #include "process_stats.h"
 #include "shell/settings_keys.h"
 
@@ -29,44 +22,17 @@ constexpr double kGoalMsASecond = 335;
 
 int main(int argc, char** argv) {
   const float seconds = argc > 1 ? static_cast<float>(std::atof(argv[1])) : 10.0f;
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    std::printf("character window: no display, not measured (run under xvfb-run)\n");
-    return 0;
-  }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::printf("character window: %s, not measured\n", SDL_GetError());
-    return 0;
-  }
-  eng::SdlView* window = nullptr;
-  eng::useSdlWindows([&](eng::SdlView& v) { window = &v; });
-  eng::View* view = eng::View::createWithRect("Pelvaro", eng::Rect(0, 0, 480, 800), 1.0f);
-  if (!window || !view->getRenderer()) {
-    std::printf("character window: no window could be opened, not measured\n");
-    eng::View::destroyAll();
-    SDL_Quit();
-    return 0;
-  }
-  view->setDesignResolutionSize(480, 800, eng::ResolutionPolicy::EXACT_FIT);
-  eng::FileUtils::getInstance()->setSearchRoot(PELVARO_ASSET_DIR);
-  eng::AudioEngine::setInstance(std::make_unique<eng::NullAudioEngine>());
+  bench::BenchWindow window("character window", 480, 800);
+  if (!window.ok()) return 0;
+  eng::View* view = window.view();
   Settings::gameType.set(Settings::kStoryLine);
   Settings::userCoint.set(500);
   eng::Director* d = eng::Director::getInstance();
-  d->setOpenGLView(view);
   ChooseCharacterScene* scene = ChooseCharacterScene::scene(1);
   d->runWithScene(scene);
   // A first second to settle (pictures loaded, first frames drawn), then the
   // measured stretch; each ends by a quit pushed from a timer of the scene.
-  auto runFor = [&](float s, eng::WindowLoopStats& stats) {
-    scene->scheduleOnce(
-        [](float) {
-          SDL_Event quit{};
-          quit.type = SDL_QUIT;
-          SDL_PushEvent(&quit);
-        },
-        s, "bench-quit");
-    eng::runWindowLoop(*window, &stats);
-  };
+  auto runFor = [&](float s, eng::WindowLoopStats& stats) { window.runFor(scene, s, stats); };
   // The scene as it draws, then (for comparison) with its still start drawn
   // child by child every frame.
   for (const bool keep : {true, false}) {
@@ -96,12 +62,5 @@ int main(int argc, char** argv) {
                   screens, msASecond);
     }
   }
-  d->reset();
-  eng::AutoreleasePool::drain();
-  d->setOpenGLView(nullptr);
-  eng::View::destroyAll();
-  eng::View::setWindowMaker(nullptr);
-  eng::AudioEngine::setInstance(nullptr);
-  SDL_Quit();
   return 0;
 }
