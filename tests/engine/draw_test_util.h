@@ -1,6 +1,6 @@
 // Helpers for the drawing tests: a scratch content folder with generated
-// pictures, a fixture that checks no node outlives its test, and pixels read
-// back as 0xRRGGBBAA.
+// pictures, a fixture that checks no node outlives its test, pixels read
+// back as 0xRRGGBBAA, and a hidden window for the tests of the GL renderer.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -118,5 +119,40 @@ inline bool near(uint32_t got, uint32_t want, int tol = 2) {
   }
   return true;
 }
+
+// A hidden window for a test that needs a real renderer, with SDL's video
+// started for it; both go when it does, also when the test skips or fails.
+// Declared before the renderer, so the renderer goes first.
+class HiddenWindow {
+ public:
+  HiddenWindow(const char* title, int w, int h) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+      whyNot_ = "no display";
+      return;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      whyNot_ = SDL_GetError();
+      return;
+    }
+    video_ = true;
+    window_ = SDL_CreateWindow(title, 0, 0, w, h, SDL_WINDOW_HIDDEN);
+    if (!window_) whyNot_ = SDL_GetError();
+  }
+  ~HiddenWindow() {
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  HiddenWindow(const HiddenWindow&) = delete;
+  HiddenWindow& operator=(const HiddenWindow&) = delete;
+
+  // Null when there is none; whyNot() says why (for GTEST_SKIP).
+  SDL_Window* get() const { return window_; }
+  const std::string& whyNot() const { return whyNot_; }
+
+ private:
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  std::string whyNot_;
+};
 
 }  // namespace drawtest

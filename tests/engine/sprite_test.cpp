@@ -246,141 +246,113 @@ TEST_F(SpriteTest, TexturesAndRenderersMayDieInEitherOrder) {
 }
 
 TEST(WindowRendererTest, DrawsIntoAWindowWhenThereIsADisplay) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
-  SDL_Window* win = SDL_CreateWindow("renderer test", 0, 0, 120, 200, SDL_WINDOW_HIDDEN);
-  if (!win) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    GTEST_SKIP() << SDL_GetError();
-  }
-  {
-    std::string note;
-    auto r = createWindowRenderer(win, true, &note);
-    ASSERT_NE(r, nullptr) << note;
-    r->setLogicalSize(Size(480, 800));
-    int w = 0, h = 0;
-    r->getOutputSize(w, h);
-    EXPECT_GT(w, 0);
-    r->clear(Color4B(255, 0, 0, 255));
-    std::vector<uint32_t> px;
-    EXPECT_TRUE(r->readPixels(px, w, h));
-    EXPECT_TRUE(near(px[0], 0xFF0000FF));
-    r->present();
-  }
-  SDL_DestroyWindow(win);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  drawtest::HiddenWindow win("renderer test", 120, 200);
+  if (!win.get()) GTEST_SKIP() << win.whyNot();
+  std::string note;
+  auto r = createWindowRenderer(win.get(), true, &note);
+  ASSERT_NE(r, nullptr) << note;
+  r->setLogicalSize(Size(480, 800));
+  int w = 0, h = 0;
+  r->getOutputSize(w, h);
+  EXPECT_GT(w, 0);
+  r->clear(Color4B(255, 0, 0, 255));
+  std::vector<uint32_t> px;
+  EXPECT_TRUE(r->readPixels(px, w, h));
+  EXPECT_TRUE(near(px[0], 0xFF0000FF));
+  r->present();
 }
 
 // Pictures first drawn after others were drawn (their copies made then), at
 // one to one or scaled: every one shows its picture, not plain vertex colour.
 TEST(WindowRendererTest, PicturesStillShowAfterCopiesAreMadeBetweenDraws) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
-  SDL_Window* win = SDL_CreateWindow("copies test", 0, 0, 120, 40, SDL_WINDOW_HIDDEN);
-  if (!win) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    GTEST_SKIP() << SDL_GetError();
-  }
-  {
-    auto r = createWindowRenderer(win, true, nullptr);
-    ASSERT_NE(r, nullptr);
-    r->setLogicalSize(Size(120, 40));
-    auto solid = [](uint32_t rgba) {
-      SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA8888));
-      SDL_FillRect(s.get(), nullptr, rgba);
-      SurfacePtr converted(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
-      return std::make_shared<Texture>(std::move(converted), "");
-    };
-    const uint32_t colours[3] = {0xFF0000FF, 0x00FF00FF, 0x0000FFFF};
-    std::shared_ptr<Texture> squares[3] = {solid(colours[0]), solid(colours[1]), solid(colours[2])};
-    // Square i at x = 40 i: 40 x 40 (its picture scaled up), or 8 x 8.
-    auto draw = [&](int i, bool scaled) {
-      const float x = 40.0f * i, side = scaled ? 40 : 8;
-      const Color4B white(255, 255, 255, 255);
-      const Vertex q[4] = {{x, 0, white, 0, 1},
-                           {x + side, 0, white, 1, 1},
-                           {x + side, side, white, 1, 0},
-                           {x, side, white, 0, 0}};
-      r->drawQuads(squares[i].get(), q, 1, BlendMode::Normal);
-    };
-    // Each frame one more picture is new; the frame is read back each time.
-    for (int frame = 0; frame < 3; ++frame) {
-      SCOPED_TRACE(frame);
-      r->clear(Color4B(0, 0, 0, 255));
-      for (int i = 0; i <= frame; ++i) draw(i, frame == 2 || i != frame);
-      std::vector<uint32_t> px;
-      int w = 0, h = 0;
-      ASSERT_TRUE(r->readPixels(px, w, h));
-      ASSERT_EQ(w, 120);
-      for (int i = 0; i <= frame; ++i) {
-        // Bottom left of the frame is the last row read.
-        const uint32_t got = px[(h - 4) * w + 40 * i + 4];
-        EXPECT_TRUE(near(got, colours[i])) << "square " << i << ": " << std::hex << got;
-      }
-      r->present();
+  drawtest::HiddenWindow win("copies test", 120, 40);
+  if (!win.get()) GTEST_SKIP() << win.whyNot();
+  auto r = createWindowRenderer(win.get(), true, nullptr);
+  ASSERT_NE(r, nullptr);
+  r->setLogicalSize(Size(120, 40));
+  auto solid = [](uint32_t rgba) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA8888));
+    SDL_FillRect(s.get(), nullptr, rgba);
+    SurfacePtr converted(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    return std::make_shared<Texture>(std::move(converted), "");
+  };
+  const uint32_t colours[3] = {0xFF0000FF, 0x00FF00FF, 0x0000FFFF};
+  std::shared_ptr<Texture> squares[3] = {solid(colours[0]), solid(colours[1]), solid(colours[2])};
+  // Square i at x = 40 i: 40 x 40 (its picture scaled up), or 8 x 8.
+  auto draw = [&](int i, bool scaled) {
+    const float x = 40.0f * i, side = scaled ? 40 : 8;
+    const Color4B white(255, 255, 255, 255);
+    const Vertex q[4] = {{x, 0, white, 0, 1},
+                         {x + side, 0, white, 1, 1},
+                         {x + side, side, white, 1, 0},
+                         {x, side, white, 0, 0}};
+    r->drawQuads(squares[i].get(), q, 1, BlendMode::Normal);
+  };
+  // Each frame one more picture is new; the frame is read back each time.
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    r->clear(Color4B(0, 0, 0, 255));
+    for (int i = 0; i <= frame; ++i) draw(i, frame == 2 || i != frame);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(r->readPixels(px, w, h));
+    ASSERT_EQ(w, 120);
+    for (int i = 0; i <= frame; ++i) {
+      // Bottom left of the frame is the last row read.
+      const uint32_t got = px[(h - 4) * w + 40 * i + 4];
+      EXPECT_TRUE(near(got, colours[i])) << "square " << i << ": " << std::hex << got;
     }
+    r->present();
   }
-  SDL_DestroyWindow(win);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // In a GL window a picture with clear margins is sent only where it draws:
 // fewer pixels, the same frame as the whole quad (smooth sampling included).
 TEST(WindowRendererTest, TrimmedPicturesDrawTheSameFrameWithFewerPixels) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
-  SDL_Window* win = SDL_CreateWindow("trim test", 0, 0, 240, 240, SDL_WINDOW_HIDDEN);
-  if (!win) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    GTEST_SKIP() << SDL_GetError();
-  }
-  {
-    auto r = createWindowRenderer(win, true, nullptr);
-    ASSERT_NE(r, nullptr);
-    if (r->isSoftware()) GTEST_SKIP() << "no GL renderer";
-    r->setLogicalSize(Size(240, 240));
-    // A disc of colour in a clear 96 x 96 square.
-    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 96, 96, 32, SDL_PIXELFORMAT_RGBA32));
-    ASSERT_NE(s, nullptr);
-    for (int y = 0; y < 96; ++y)
-      for (int x = 0; x < 96; ++x) {
-        const bool in = (x - 48) * (x - 48) + (y - 48) * (y - 48) < 30 * 30;
-        static_cast<uint32_t*>(s->pixels)[y * 96 + x] =
-            in ? SDL_MapRGBA(s->format, 40 + x, 200 - y, 90, 255) : 0;
-      }
-    Texture t(std::move(s), "disc");
-    ASSERT_FALSE(t.bands().empty());
-    // Turned, shrunk and off the pixel grid: smooth sampling.
-    const float c = 0.8f * std::cos(0.5f), n = 0.8f * std::sin(0.5f);
-    auto corner = [&](float x, float y, float u, float v) {
-      return Vertex{100.3f + x * c - y * n, 60.7f + x * n + y * c, Color4B(255, 255, 255, 200), u,
-                    v};
-    };
-    const Vertex q[4] = {corner(0, 0, 0, 1), corner(96, 0, 1, 1), corner(96, 96, 1, 0),
-                         corner(0, 96, 0, 0)};
-    auto frame = [&](std::vector<uint32_t>& px, double& pixels) {
-      r->clear(Color4B(20, 30, 40, 255));
-      r->drawQuads(&t, q, 1, BlendMode::Normal);
-      r->flush();
-      pixels = r->pixelsThisFrame();
-      int w = 0, h = 0;
-      ASSERT_TRUE(r->readPixels(px, w, h));
-    };
-    std::vector<uint32_t> trimmed, whole;
-    double trimmedPixels = 0, wholePixels = 0;
-    frame(trimmed, trimmedPixels);
-    t.pixelsChanged();  // where it draws is not known any more: sent whole
-    ASSERT_TRUE(t.bands().empty());
-    frame(whole, wholePixels);
-    EXPECT_LT(trimmedPixels, 0.9 * wholePixels);
-    ASSERT_EQ(trimmed.size(), whole.size());
-    int off = 0;
-    for (size_t i = 0; i < whole.size(); ++i)
-      if (!near(trimmed[i], whole[i], 1)) ++off;
-    EXPECT_EQ(off, 0);
-  }
-  SDL_DestroyWindow(win);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  drawtest::HiddenWindow win("trim test", 240, 240);
+  if (!win.get()) GTEST_SKIP() << win.whyNot();
+  auto r = createWindowRenderer(win.get(), true, nullptr);
+  ASSERT_NE(r, nullptr);
+  if (r->isSoftware()) GTEST_SKIP() << "no GL renderer";
+  r->setLogicalSize(Size(240, 240));
+  // A disc of colour in a clear 96 x 96 square.
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 96, 96, 32, SDL_PIXELFORMAT_RGBA32));
+  ASSERT_NE(s, nullptr);
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const bool in = (x - 48) * (x - 48) + (y - 48) * (y - 48) < 30 * 30;
+      static_cast<uint32_t*>(s->pixels)[y * 96 + x] =
+          in ? SDL_MapRGBA(s->format, 40 + x, 200 - y, 90, 255) : 0;
+    }
+  Texture t(std::move(s), "disc");
+  ASSERT_FALSE(t.bands().empty());
+  // Turned, shrunk and off the pixel grid: smooth sampling.
+  const float c = 0.8f * std::cos(0.5f), n = 0.8f * std::sin(0.5f);
+  auto corner = [&](float x, float y, float u, float v) {
+    return Vertex{100.3f + x * c - y * n, 60.7f + x * n + y * c, Color4B(255, 255, 255, 200), u, v};
+  };
+  const Vertex q[4] = {corner(0, 0, 0, 1), corner(96, 0, 1, 1), corner(96, 96, 1, 0),
+                       corner(0, 96, 0, 0)};
+  auto frame = [&](std::vector<uint32_t>& px, double& pixels) {
+    r->clear(Color4B(20, 30, 40, 255));
+    r->drawQuads(&t, q, 1, BlendMode::Normal);
+    r->flush();
+    pixels = r->pixelsThisFrame();
+    int w = 0, h = 0;
+    ASSERT_TRUE(r->readPixels(px, w, h));
+  };
+  std::vector<uint32_t> trimmed, whole;
+  double trimmedPixels = 0, wholePixels = 0;
+  frame(trimmed, trimmedPixels);
+  t.pixelsChanged();  // where it draws is not known any more: sent whole
+  ASSERT_TRUE(t.bands().empty());
+  frame(whole, wholePixels);
+  EXPECT_LT(trimmedPixels, 0.9 * wholePixels);
+  ASSERT_EQ(trimmed.size(), whole.size());
+  int off = 0;
+  for (size_t i = 0; i < whole.size(); ++i)
+    if (!near(trimmed[i], whole[i], 1)) ++off;
+  EXPECT_EQ(off, 0);
 }
 
 }  // namespace

@@ -169,60 +169,51 @@ TEST_F(StillStartTest, DrawsAsUsualWhereItCannotKeepAPicture) {
 // In a GL window the kept picture and the frame drawn child by child are the
 // same pixels: pictures on half pixels, scaled, turned, see-through.
 TEST(WindowStillStartTest, KeptPictureDrawsTheSameFrame) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
-  SDL_Window* win = SDL_CreateWindow("still start test", 0, 0, 240, 400, SDL_WINDOW_HIDDEN);
-  if (!win) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    GTEST_SKIP() << SDL_GetError();
-  }
-  {
-    auto r = createWindowRenderer(win, true, nullptr);
-    ASSERT_NE(r, nullptr);
-    if (r->isSoftware()) GTEST_SKIP() << "no GL renderer";
-    r->setLogicalSize(Size(480, 800));
-    RefPtr<Scene> scene(Scene::create());
-    const uint32_t colours[4] = {0x203040FFu, 0xFF8000C0u, 0x00FFC0FFu, 0xFFFFFF60u};
-    std::vector<std::shared_ptr<Texture>> pictures;
-    for (uint32_t c : colours) pictures.push_back(stillStartPicture(c));
-    Sprite* back = Sprite::createWithTexture(pictures[0]);
-    back->setPosition(240, 400);
-    back->setScale(60, 100);
-    scene->addChild(back);
-    Sprite* half = Sprite::createWithTexture(pictures[1]);
-    half->setPosition(101, 301);  // edges on pixel centres at half size
-    half->setScale(5);
-    scene->addChild(half);
-    Sprite* turned = Sprite::createWithTexture(pictures[2]);
-    turned->setPosition(300.25f, 500);
-    turned->setScale(7.3f);
-    turned->setRotation(27);
-    scene->addChild(turned);
-    Sprite* clear = Sprite::createWithTexture(pictures[3]);
-    clear->setPosition(250, 600.5f);
-    clear->setScale(9, 3);
-    scene->addChild(clear);
-    auto draw = [&](std::vector<uint32_t>& px) {
-      r->clear(Color4B(0, 0, 0, 255));
-      scene->visit(*r, Affine::identity(), 255);
-      int w = 0, h = 0;
-      ASSERT_TRUE(r->readPixels(px, w, h));
-      r->present();
-    };
-    std::vector<uint32_t> whole, kept;
-    draw(whole);
-    scene->setKeepsStillStart(true);
-    for (int i = 0; i < 3; ++i) draw(kept);
-    EXPECT_EQ(scene->stillChildrenKept(), 4u);
-    ASSERT_EQ(kept.size(), whole.size());
-    int off = 0;
-    for (size_t i = 0; i < whole.size(); ++i) off += kept[i] != whole[i];
-    EXPECT_EQ(off, 0);
-    scene = RefPtr<Scene>();
-    AutoreleasePool::drain();
-  }
-  SDL_DestroyWindow(win);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  drawtest::HiddenWindow win("still start test", 240, 400);
+  if (!win.get()) GTEST_SKIP() << win.whyNot();
+  auto r = createWindowRenderer(win.get(), true, nullptr);
+  ASSERT_NE(r, nullptr);
+  if (r->isSoftware()) GTEST_SKIP() << "no GL renderer";
+  r->setLogicalSize(Size(480, 800));
+  RefPtr<Scene> scene(Scene::create());
+  const uint32_t colours[4] = {0x203040FFu, 0xFF8000C0u, 0x00FFC0FFu, 0xFFFFFF60u};
+  std::vector<std::shared_ptr<Texture>> pictures;
+  for (uint32_t c : colours) pictures.push_back(stillStartPicture(c));
+  Sprite* back = Sprite::createWithTexture(pictures[0]);
+  back->setPosition(240, 400);
+  back->setScale(60, 100);
+  scene->addChild(back);
+  Sprite* half = Sprite::createWithTexture(pictures[1]);
+  half->setPosition(101, 301);  // edges on pixel centres at half size
+  half->setScale(5);
+  scene->addChild(half);
+  Sprite* turned = Sprite::createWithTexture(pictures[2]);
+  turned->setPosition(300.25f, 500);
+  turned->setScale(7.3f);
+  turned->setRotation(27);
+  scene->addChild(turned);
+  Sprite* clear = Sprite::createWithTexture(pictures[3]);
+  clear->setPosition(250, 600.5f);
+  clear->setScale(9, 3);
+  scene->addChild(clear);
+  auto draw = [&](std::vector<uint32_t>& px) {
+    r->clear(Color4B(0, 0, 0, 255));
+    scene->visit(*r, Affine::identity(), 255);
+    int w = 0, h = 0;
+    ASSERT_TRUE(r->readPixels(px, w, h));
+    r->present();
+  };
+  std::vector<uint32_t> whole, kept;
+  draw(whole);
+  scene->setKeepsStillStart(true);
+  for (int i = 0; i < 3; ++i) draw(kept);
+  EXPECT_EQ(scene->stillChildrenKept(), 4u);
+  ASSERT_EQ(kept.size(), whole.size());
+  int off = 0;
+  for (size_t i = 0; i < whole.size(); ++i) off += kept[i] != whole[i];
+  EXPECT_EQ(off, 0);
+  scene = RefPtr<Scene>();
+  AutoreleasePool::drain();
 }
 
 }  // namespace
