@@ -18,6 +18,9 @@ PACKAGES=(
   git
   # pgrep finds the sanitizer builds' processes, to raise their priority once the dev tests end.
   procps
+  # The tsan and fuzz builds run on Ninja: it starts a library's files without waiting
+  # for the libraries below it, which keeps both cores busy to the end of the build.
+  ninja-build
   # Sends the mouse clicks of the window road test to the game's real window.
   xdotool
   # Xlib, to ask the X server whether a window manager runs (fullscreen without one).
@@ -46,6 +49,21 @@ install_packages() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
+# Configures a preset's folder, build/PRESET. CMake keeps the generator a folder was first
+# made with and refuses another, so a folder made before its preset named another one is
+# configured afresh (its cache and objects go, and it builds from the start).
+configure() {
+  local cache="build/$1/CMakeCache.txt" generator
+  generator=$(cmake -DPRESET="$1" -P cmake/preset_generator.cmake)
+  if [ -n "$generator" ] && [ -f "$cache" ] &&
+    ! grep -qxF "CMAKE_GENERATOR:INTERNAL=$generator" "$cache"; then
+    echo "build/$1 was made by another generator than $generator: configuring it afresh"
+    cmake --preset "$1" --fresh
+  else
+    cmake --preset "$1"
+  fi
+}
+
 # Every process below PID, children first-born first.
 descendants() {
   local child
@@ -60,13 +78,13 @@ cmd="${1:-}"
 case "$cmd" in
   play)
     install_packages
-    cmake --preset release >/dev/null
+    configure release >/dev/null
     cmake --build --preset release -j "$(jobs)"
     exec ./build/release/game/pelvaro "$@"
     ;;
   test)
     install_packages
-    cmake --preset dev
+    configure dev
     cmake --build --preset dev -j "$(jobs)"
     # Formatting is part of the check: the formatter must not want to change a file.
     git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
@@ -79,7 +97,7 @@ case "$cmd" in
     for preset in tsan fuzz; do
       (
         chrt --idle -p 0 "$BASHPID" >/dev/null 2>&1 || renice -n 19 -p "$BASHPID" >/dev/null
-        cmake --preset "$preset" && cmake --build --preset "$preset" -j "$(jobs)"
+        configure "$preset" && cmake --build --preset "$preset" -j "$(jobs)"
       ) >"build/$preset-build.log" 2>&1 &
       builds+=($!)
     done
