@@ -21,6 +21,8 @@ PACKAGES=(
   # The tsan and fuzz builds run on Ninja: it starts a library's files without waiting
   # for the libraries below it, which keeps both cores busy to the end of the build.
   ninja-build
+  # The builds with a sanitizer link with lld, a third of the default linker's time.
+  lld
   # Sends the mouse clicks of the window road test to the game's real window.
   xdotool
   # Xlib, to ask the X server whether a window manager runs (fullscreen without one).
