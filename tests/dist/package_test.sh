@@ -29,9 +29,11 @@ git -C "$src" ls-files -z --cached --others --exclude-standard |
 step "release build and packages"
 # Line tables only, not full debugging information: the packaged program is stripped of
 # both (which the test checks below), and they are a fifth of what the build costs.
-# Each library's files in batches, on Ninja: half the CPU of file by file. The tsan build
-# compiles every file alone, which catches a file that only compiles with its batch's.
-cmake --preset release -S "$work/src" -G Ninja -DPELVARO_UNITY=ON -DPELVARO_CONTENT_FROM="$content" \
+# Each library's files in batches, on Ninja, the shared headers precompiled: less than half
+# the CPU of file by file. The tsan build compiles every file alone, which catches a file
+# that only compiles with its batch's.
+cmake --preset release -S "$work/src" -G Ninja -DPELVARO_UNITY=ON -DPELVARO_PCH=ON \
+  -DPELVARO_CONTENT_FROM="$content" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
   >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log"; fail "configure failed"; }
