@@ -150,6 +150,8 @@ class TextureCache {
 // checking its structure and its size against the limit. Null and an error
 // text on failure.
 SurfacePtr loadRgbaSurface(const std::string& fullPath, std::string* error);
+// The same for a picture already in memory (the window's icon).
+SurfacePtr decodeRgbaSurface(const std::string& data, std::string* error);
 // The checks alone, without decoding: false and an error text if the file
 // would not decode.
 struct PictureHeader;

@@ -1,6 +1,6 @@
 // Backend: drawing through SDL_Renderer, on a GL window where the machine has
 // one and with SDL's software renderer otherwise or off screen. Needs SDL
-// 2.0.18 or later (SDL_RenderGeometry), and SDL_image to write a screenshot.
+// 2.0.18 or later (SDL_RenderGeometry), and libpng to write a screenshot.
 // Cannot: run a shader of ours; a texture coordinate outside 0..1 is clamped,
 // as SDL would refuse the whole batch. On SDL's fixed-function GL path it sets
 // a little GL state of its own (a picture's storage, a fragment program) for
@@ -8,7 +8,6 @@
 #include "engine/sdl/sdl_renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_opengl.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/picture_bands.h"
+#include "engine/picture_codec.h"
 #include "engine/sdl_handles.h"
 #include "engine/texture.h"
 #include "engine/view.h"
@@ -790,32 +790,6 @@ std::unique_ptr<Renderer> createOffscreenRenderer(int w, int h) {
   return std::make_unique<SdlRenderer>(std::move(r), std::move(s));
 }
 
-namespace {
-
-// SDL_image writes its PNG through an SDL_RWops and does not see the file's own
-// errors (a full disk shows only when it is closed); it writes into memory
-// here, and the file is written where every error is seen.
-size_t SDLCALL memoryWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
-  auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
-  out->append(static_cast<const char*>(data), size * count);
-  return count;
-}
-Sint64 SDLCALL memorySize(SDL_RWops* rw) {
-  return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
-}
-Sint64 SDLCALL memorySeek(SDL_RWops* rw, Sint64 offset, int whence) {
-  // Only asked where it stands: at the end of what was written.
-  if (offset != 0 || whence == RW_SEEK_SET) return -1;
-  return memorySize(rw);
-}
-size_t SDLCALL memoryRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
-int SDLCALL memoryClose(SDL_RWops* rw) {
-  SDL_FreeRW(rw);
-  return 0;
-}
-
-}  // namespace
-
 bool saveScreenshotPng(Renderer& renderer, const std::string& path, std::string* why) {
   auto fail = [why](const std::string& reason) {
     if (why) *why = reason;
@@ -827,18 +801,10 @@ bool saveScreenshotPng(Renderer& renderer, const std::string& path, std::string*
   SurfacePtr s(
       SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA8888));
   if (!s) return fail(SDL_GetError());
-  std::string png;
-  SDL_RWops* rw = SDL_AllocRW();
-  if (!rw) return fail(SDL_GetError());
-  rw->type = SDL_RWOPS_UNKNOWN;
-  rw->hidden.unknown.data1 = &png;
-  rw->size = memorySize;
-  rw->seek = memorySeek;
-  rw->read = memoryRead;
-  rw->write = memoryWrite;
-  rw->close = memoryClose;
-  if (IMG_SavePNG_RW(s.get(), rw, 1) != 0 || png.empty()) return fail(IMG_GetError());
-  std::string reason;
+  // Encoded in memory, and the file written where every error is seen (a
+  // full disk included).
+  std::string png, reason;
+  if (!encodePng(s.get(), png, &reason)) return fail(reason);
   if (!FileUtils::writeFile(path, png, &reason)) return fail(reason);
   return true;
 }
