@@ -1,7 +1,6 @@
 #include "engine/texture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "engine/file_utils.h"
+#include "engine/picture_codec.h"
 #include "engine/picture_format.h"
 
 namespace eng {
@@ -22,12 +22,9 @@ constexpr size_t kMaxFileBytes = 64u * 1024u * 1024u;
 }  // namespace
 
 namespace {
-// The file's bytes and header, the header and the size checked.
-bool readChecked(const std::string& fullPath, std::string& data, PictureHeader& header,
-                 std::string* error) {
-  if (!FileUtils::readFile(fullPath, data, kMaxFileBytes, error)) return false;
-  // The size is checked before anything is decoded: a few hundred bytes can
-  // claim a picture of gigabytes.
+// The header read and the size checked, before anything is decoded: a few
+// hundred bytes can claim a picture of gigabytes.
+bool checkPictureData(const std::string& data, PictureHeader& header, std::string* error) {
   if (!inspectPicture(data, header, error)) return false;
   if (header.width <= 0 || header.height <= 0 || header.width > kMaxSide ||
       header.height > kMaxSide) {
@@ -37,6 +34,13 @@ bool readChecked(const std::string& fullPath, std::string& data, PictureHeader& 
     return false;
   }
   return true;
+}
+
+// The file's bytes and header, the header and the size checked.
+bool readChecked(const std::string& fullPath, std::string& data, PictureHeader& header,
+                 std::string* error) {
+  return FileUtils::readFile(fullPath, data, kMaxFileBytes, error) &&
+         checkPictureData(data, header, error);
 }
 }  // namespace
 
@@ -49,23 +53,17 @@ SurfacePtr loadRgbaSurface(const std::string& fullPath, std::string* error) {
   std::string data;
   PictureHeader header;
   if (!readChecked(fullPath, data, header, error)) return nullptr;
-  SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-  SurfacePtr raw;
-  if (rw) {
-    raw.reset(header.format == PictureFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw));
-    SDL_RWclose(rw);
-  }
-  if (!raw) {
-    if (error) *error = IMG_GetError();
+  return decodePicture(data, header, error);
+}
+
+SurfacePtr decodeRgbaSurface(const std::string& data, std::string* error) {
+  PictureHeader header;
+  if (data.size() > kMaxFileBytes) {
+    if (error) *error = "the picture is too large";
     return nullptr;
   }
-  if (raw->w <= 0 || raw->h <= 0 || raw->w > kMaxSide || raw->h > kMaxSide) {
-    if (error) *error = "unsupported picture size";
-    return nullptr;
-  }
-  SurfacePtr rgba(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  if (!rgba && error) *error = SDL_GetError();
-  return rgba;
+  if (!checkPictureData(data, header, error)) return nullptr;
+  return decodePicture(data, header, error);
 }
 
 namespace {
@@ -121,11 +119,14 @@ SDL_Surface* Texture::surface() const {
     }
     if (!surface_) {
       std::fprintf(stderr, "warning: cannot load picture \"%s\"%s: %s\n", path_.c_str(),
-                   decoded_ ? " again" : "", why.c_str());
+                   hadPixels_ ? " again" : "", why.c_str());
       source_.clear();  // once: what was drawn keeps drawing from its copies
-    } else if (!decoded_) {
-      opaque_ = everyPixelOpaque(surface_.get());
-      bands_ = bandsOf(surface_.get(), opaque_);
+    } else {
+      hadPixels_ = true;
+      if (!decoded_) {
+        opaque_ = everyPixelOpaque(surface_.get());
+        bands_ = bandsOf(surface_.get(), opaque_);
+      }
     }
     decoded_ = true;
   }

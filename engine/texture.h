@@ -109,7 +109,8 @@ class Texture {
   mutable SurfacePtr surface_;
   mutable bool opaque_ = false;
   mutable std::vector<PictureBand> bands_;
-  mutable bool decoded_ = true;  // false until a file's pixels were first decoded
+  mutable bool decoded_ = true;     // false until a file's opacity and bands are known
+  mutable bool hadPixels_ = false;  // its file decoded once: a failure now is news
   uint64_t version_ = 1;
   std::vector<Backing> backings_;
 };
@@ -150,6 +151,8 @@ class TextureCache {
 // checking its structure and its size against the limit. Null and an error
 // text on failure.
 SurfacePtr loadRgbaSurface(const std::string& fullPath, std::string* error);
+// The same for a picture already in memory (the window's icon).
+SurfacePtr decodeRgbaSurface(const std::string& data, std::string* error);
 // The checks alone, without decoding: false and an error text if the file
 // would not decode.
 struct PictureHeader;

@@ -27,6 +27,14 @@ class RunRecording::Tape : public eng::Recorder {
   RunRecording& owner_;
 };
 
+namespace {
+
+// The board reads no recording larger than its limit: a run that long stops
+// recording a little before, leaving room for the end a snapshot adds.
+constexpr uint64_t kLongestBody = ScoreBoard::kMaxRecordingBytes - (1u << 20);
+
+}  // namespace
+
 RunRecording& RunRecording::shared() {
   static RunRecording r;
   return r;
@@ -51,11 +59,14 @@ void RunRecording::battleBuilt(eng::Scene* battle) {
   armed_ = false;
   battle_ = eng::RefPtr<eng::Scene>(battle);
   tape_ = std::make_unique<Tape>(*this);
-  tape_->beginInMemory(header_, settings_);
+  // Beside the board's files when it has a folder: on the player's disk, as
+  // the recording will be.
+  tape_->beginMidSession(header_, settings_, ScoreBoard::shared().runsFolderForRecording());
   tape_->attach();
   first_ = true;
   keepPending_ = false;
   entryId_ = 0;
+  cut_ = false;
 }
 
 void RunRecording::stop() {
@@ -63,13 +74,19 @@ void RunRecording::stop() {
   battle_.reset();
   keepPending_ = false;
   entryId_ = 0;
+  cut_ = false;
 }
 
 void RunRecording::keep(const ScoreEntry& entry) {
   if (!tape_) {
-    // A battle not recorded (built some other way): the score alone.
+    // A battle not recorded (built some other way) or recorded longer than
+    // the board keeps: the score alone; the latter raises its entry, whose
+    // file stays as it was kept, whole.
+    const bool same = cut_ && eng::Director::getInstance()->getRunningScene() == battle_.get();
     std::string error;
-    if (!ScoreBoard::shared().record(0, entry, "", &error) && !error.empty())
+    const long long id = ScoreBoard::shared().record(same ? entryId_ : 0, entry, "", &error);
+    if (same && id) entryId_ = id;
+    if (!id && !error.empty())
       std::fprintf(stderr, "score board: cannot keep the run (%s)\n", error.c_str());
     return;
   }
@@ -104,7 +121,12 @@ void RunRecording::stepBegins() {
       return;
     }
   }
-  if (!shown) stop();  // the battle is left; only what the board kept stays
+  if (!shown) {
+    stop();  // the battle is left; only what the board kept stays
+  } else if (tape_->bodyBytes() > kLongestBody) {
+    tape_.reset();
+    cut_ = true;
+  }
 }
 
 void RunRecording::stepEnds() {

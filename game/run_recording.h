@@ -1,8 +1,9 @@
-// Every free-play battle recorded as it is played, in memory, as the replay
-// --record would write of it: from the settings and the random generator's
-// state just before the battle was built, with the fade it came in with. A
-// game over that enters the score board keeps the recording so far beside
-// the database; leaving the battle drops it.
+// Every free-play battle recorded as it is played, as the replay --record
+// would write of it: from the settings and the random generator's state just
+// before the battle was built, with the fade it came in with. What is recorded
+// goes to a nameless scratch file beside the board's (hours of play would not
+// fit in memory). A game over that enters the score board keeps the recording
+// so far beside the database; leaving the battle drops it.
 #pragma once
 
 #include <memory>
@@ -51,4 +52,5 @@ class RunRecording {
   bool keepPending_ = false;
   ScoreEntry pending_;
   long long entryId_ = 0;
+  bool cut_ = false;  // the battle goes on, too long to record any more
 };

@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Hours of play are a few megabytes; a file far larger is no run of ours.
-constexpr std::uintmax_t kMaxRecordingBytes = 64u << 20;
+constexpr std::uintmax_t kMaxRecordingBytes = ScoreBoard::kMaxRecordingBytes;
 constexpr const char* kIncoming = ".incoming.replay";
 
 struct StatementDeleter {
@@ -142,6 +141,11 @@ std::string ScoreBoard::runsFolder() const {
   if (!database()) return "";
   const std::string& path = eng::SettingsStore::getInstance()->path();
   return (fs::path(path).parent_path() / kRunsFolder).string();
+}
+
+std::string ScoreBoard::runsFolderForRecording() const {
+  const std::string folder = runsFolder();
+  return folder.empty() ? "" : runsFolderMade(folder, nullptr);
 }
 
 std::vector<ScoreEntry> ScoreBoard::entries() const {

@@ -23,6 +23,8 @@ bool isBoardDate(const std::string& date);
 class ScoreBoard {
  public:
   static constexpr int kSize = 10;
+  // Hours of play are a few megabytes; a file far larger is no run of ours.
+  static constexpr unsigned long long kMaxRecordingBytes = 64ull << 20;
   // The folder beside the database that holds the recordings.
   static constexpr const char* kRunsFolder = "runs";
 
@@ -47,6 +49,9 @@ class ScoreBoard {
   bool readRecording(const ScoreEntry& entry, std::string& text, std::string* error) const;
   // The folder the recordings are in, empty while the board is in memory.
   std::string runsFolder() const;
+  // The same, made if it is not there yet, for a recording under way to
+  // spool into; empty while the board is in memory or it cannot be made.
+  std::string runsFolderForRecording() const;
   // Removes files in the runs folder that no entry names (the game was
   // killed between a file and its row, or between a row and a file's end).
   void sweep();

@@ -10,7 +10,7 @@ set(THREAD_TEST_SOURCES
 add_executable(thread_tests ${THREAD_TEST_SOURCES})
 pelvaro_unity_tests(thread_tests)
 target_link_libraries(thread_tests PRIVATE pelvaro_shell pelvaro_engine_runner
-  GTest::gtest GTest::gtest_main)
+  SDL2_image::SDL2_image GTest::gtest GTest::gtest_main)
 target_compile_definitions(thread_tests PRIVATE
   PELVARO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
   PELVARO_ASSET_DIR="${PELVARO_ASSET_DIR}")

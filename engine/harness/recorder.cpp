@@ -1,11 +1,16 @@
 #include "engine/harness/recorder.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/application.h"
 #include "engine/sdl/sdl_input.h"
@@ -16,6 +21,15 @@ namespace eng {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// The body a mid-session run keeps in memory before it goes to the scratch
+// file: under a minute of play with a finger moving every frame.
+constexpr std::streamoff kSpoolAt = 64 << 10;
+
+int namelessFileIn(const std::string& folder) {
+  if (folder.empty()) return -1;
+  return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
 
 // Exact: the float's own value as the shortest double that reads back as it.
 std::string number(float f) {
@@ -80,6 +94,53 @@ FanOut& fanOut() {
 
 }  // namespace
 
+ScratchFile::~ScratchFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ScratchFile::open(const std::string& folder) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = namelessFileIn(folder);
+  std::error_code ec;
+  const std::string temp = std::filesystem::temp_directory_path(ec).string();
+  if (fd_ < 0 && !ec) fd_ = namelessFileIn(temp);
+  if (fd_ < 0 && !ec) {
+    // A file system without nameless files: a name for as long as it takes
+    // to take it away.
+    std::string name = temp + "/pelvaro-run-XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ >= 0) ::unlink(name.c_str());
+  }
+  return fd_ >= 0;
+}
+
+bool ScratchFile::append(const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ScratchFile::readAll(size_t size, std::string& out) const {
+  const size_t start = out.size();
+  out.resize(start + size);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd_, &out[start + done], size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      out.resize(start);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 Recorder::~Recorder() { detach(); }
 
 void Recorder::detach() {
@@ -133,9 +194,11 @@ std::string Recorder::reason() {
   return errno != 0 ? std::strerror(errno) : "the system gave no reason";
 }
 
-void Recorder::beginInMemory(const ReplayHeader& header, const Json& settings) {
-  inMemory_ = true;
+void Recorder::beginMidSession(const ReplayHeader& header, const Json& settings,
+                               const std::string& scratchFolder) {
+  midSession_ = true;
   out_ = &memory_;
+  scratch_.open(scratchFolder);
   header_ = header;
   settings_ = settingsLines(settings);
   // Counted from the next step on; its frame number is not known until then.
@@ -248,7 +311,7 @@ void Recorder::stepBegins(uint64_t directorStep) {
   const uint64_t step = directorStep - stepBase_;
   // The gap before this step is over: its state is what the step starts from.
   const uint64_t ended = step - 1;
-  if (ended % kDigestEvery == 0 && !(inMemory_ && ended == 0)) addDigest(ended);
+  if (ended % kDigestEvery == 0 && !(midSession_ && ended == 0)) addDigest(ended);
   gap_ = step;
   inStep_ = true;
   // A purchase taken over in this step or later goes into gap step - 2 or later.
@@ -275,22 +338,47 @@ void Recorder::flush(uint64_t upTo) {
   errno = 0;
   write(*out_, pending_, writtenGap_, upTo);
   if (wasGood && !*out_) failure_ = reason();
+  if (midSession_) spool();
+}
+
+void Recorder::spool() {
+  const std::streamoff held = memory_.tellp();
+  if (!scratch_.isOpen() || held < kSpoolAt) return;
+  const std::string part = memory_.str();
+  errno = 0;
+  if (!lost_ && scratch_.append(part.data(), part.size())) {
+    spooled_ += part.size();
+  } else if (!lost_) {
+    // The disk is full: the run can no longer be whole, so nothing of it is kept.
+    lost_ = true;
+    failure_ = reason();
+  }
+  memory_.str("");
 }
 
 std::string Recorder::snapshot(StateDigest* last) {
-  std::ostringstream text;
-  text << header_.line() << '\n' << settings_ << memory_.str();
+  if (lost_) return "";
+  std::ostringstream tail;
   std::deque<Entry> rest = pending_;
   uint64_t written = writtenGap_;
   const StateDigest now = digestNow();
   if (now.names != names_) rest.push_back(Entry{gap_, digestNamesLine(now.names)});
   rest.push_back(
       Entry{gap_, "digest " + std::to_string(gap_) + " " + now.hashHex() + " " + now.partsHex()});
-  write(text, rest, written, UINT64_MAX);
-  if (gap_ > written) text << "frames " << (gap_ - written) << '\n';
-  text << "end\n";
+  write(tail, rest, written, UINT64_MAX);
+  if (gap_ > written) tail << "frames " << (gap_ - written) << '\n';
+  tail << "end\n";
+  const std::string head = header_.line() + '\n' + settings_;
+  const std::string held = memory_.str(), end = tail.str();
+  // Hours of play are megabytes: one allocation of the whole, not a doubling.
+  std::string whole;
+  whole.reserve(head.size() + spooled_ + held.size() + end.size());
+  whole += head;
+  if (spooled_ > 0 && !scratch_.readAll(spooled_, whole)) return "";
+  whole += held;
+  whole += end;
   if (last) *last = now;
-  return text.str();
+  return whole;
 }
 
 StateDigest Recorder::finish(bool& ok) {
@@ -308,7 +396,7 @@ StateDigest Recorder::finish(bool& ok) {
   if (gap_ > writtenGap_) *out_ << "frames " << (gap_ - writtenGap_) << '\n';
   *out_ << "end\n";
   out_->flush();
-  if (!inMemory_) file_.close();
+  if (!midSession_) file_.close();
   ok = static_cast<bool>(*out_);
   if (wasGood && !ok) failure_ = reason();
   return last;

@@ -23,6 +23,25 @@
 
 namespace eng {
 
+// A file with no name, open for reading and writing, closed with its owner.
+class ScratchFile {
+ public:
+  ScratchFile() = default;
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  // In `folder` (a real folder, never through a link) or, without one or
+  // where the file system has no nameless files, the temporary folder.
+  bool open(const std::string& folder);
+  bool isOpen() const { return fd_ >= 0; }
+  bool append(const char* data, size_t size);
+  // Its first `size` bytes onto the end of `out`.
+  bool readAll(size_t size, std::string& out) const;
+
+ private:
+  int fd_ = -1;
+};
+
 class Recorder : public InputObserver {
  public:
   // A digest every second of play.
@@ -37,17 +56,27 @@ class Recorder : public InputObserver {
   // from; false with `error` set when the file cannot be written.
   bool open(const std::string& path, const ReplayHeader& header,
             const nlohmann::ordered_json& settings, std::string& error);
-  // A run recorded from the middle of a session, kept in memory: its frames
-  // count from the step after this one, keys and sticks held now are written
-  // as pressed at its start, and its first moment has no digest (a fade from
-  // the scene before may still show it). Call during a step, then attach().
-  void beginInMemory(const ReplayHeader& header, const nlohmann::ordered_json& settings);
+  // A run recorded from the middle of a session, written to no file of its
+  // own: its frames count from the step after this one, keys and sticks held
+  // now are written as pressed at its start, and its first moment has no
+  // digest (a fade from the scene before may still show it). Hours of play
+  // would not fit in memory, so what is written goes to a nameless file in
+  // `scratchFolder` (or the system's temporary folder), which nothing can
+  // find and which is gone with the recorder or a killed process; memory
+  // only if neither takes it. Call during a step, then attach().
+  void beginMidSession(const ReplayHeader& header, const nlohmann::ordered_json& settings,
+                       const std::string& scratchFolder = "");
   // The header a snapshot starts with (what the first steps told about it).
   void setHeader(const ReplayHeader& header) { header_ = header; }
   const ReplayHeader& header() const { return header_; }
   // The run so far as a whole replay that ends here, as finish() would end
-  // it; the recording goes on. Between two steps only.
+  // it; the recording goes on. Between two steps only. Empty once part of
+  // it was lost (the scratch file could not be written or read back).
   std::string snapshot(StateDigest* last = nullptr);
+  // Mid-session: the bytes a snapshot would hold after its header, and how
+  // many of them are held in memory rather than in the scratch file.
+  uint64_t bodyBytes() { return spooled_ + bodyBytesInMemory(); }
+  uint64_t bodyBytesInMemory() { return static_cast<uint64_t>(memory_.tellp()); }
   // Watches the director and the application's lifecycle until finish();
   // several recorders may watch at once (a --record run and a free-play
   // battle inside it).
@@ -95,14 +124,21 @@ class Recorder : public InputObserver {
   // Lines for what is held down at the start of a run.
   void addHeld();
   StateDigest digestNow() const { return digestState(frameBase_); }
+  // Moves the body written so far to the scratch file once it is worth a write.
+  void spool();
   // errno as words, for a write that failed.
   static std::string reason();
 
   std::ofstream file_;
   std::string failure_;
-  std::ostringstream memory_;  // a run in memory: everything after the header block
+  // A run recorded mid-session: everything after the header block, the part
+  // not yet moved to the scratch file.
+  std::ostringstream memory_;
+  ScratchFile scratch_;
+  uint64_t spooled_ = 0;  // bytes in the scratch file
+  bool lost_ = false;     // a part of the body could not be kept
   std::ostream* out_ = &file_;
-  bool inMemory_ = false;
+  bool midSession_ = false;
   ReplayHeader header_;
   std::string settings_;   // in memory: the header's settings block
   bool based_ = true;      // the step the run counts from is known

@@ -2,7 +2,9 @@
 // libSDL2_mixer-2.0.so.0 at run time, loaded when a sound device is opened
 // (a headless run never pays for it and the codec libraries it pulls in);
 // without it the game runs silent and says so. Cannot change an effect's
-// pitch.
+// pitch. A preloaded effect is decoded to check it and then let go; it is
+// decoded again, and kept, the first time it plays (a few milliseconds for
+// the longest), so effects a session never plays hold no memory.
 #include "engine/sdl/sdl_audio.h"
 
 #include <SDL.h>
@@ -237,7 +239,17 @@ class SdlAudioEngine : public AudioEngine {
   void pauseAllEffects() override { mx_.Mix_Pause(-1); }
   void resumeAllEffects() override { mx_.Mix_Resume(-1); }
   void stopAllEffects() override { mx_.Mix_HaltChannel(-1); }
-  void preloadEffect(const std::string& file) override { loadChunk(file); }
+  void preloadEffect(const std::string& file) override {
+    // A damaged file is told now, as before; a good one waits to be played.
+    std::string path = resolve(file);
+    if (path.empty() || chunks_.count(path) || checked_.count(path)) return;
+    if (Mix_Chunk* chunk = decode(file, path)) {
+      mx_.Mix_FreeChunk(chunk);
+      checked_.insert(path);
+    } else {
+      chunks_[path] = nullptr;
+    }
+  }
 
   void unloadEffect(const std::string& file) override {
     std::string path = FileUtils::getInstance()->fullPathForFilename(file);
@@ -247,6 +259,7 @@ class SdlAudioEngine : public AudioEngine {
       if (mx_.Mix_GetChunk(c) == it->second) mx_.Mix_HaltChannel(c);
     mx_.Mix_FreeChunk(it->second);
     chunks_.erase(it);
+    checked_.erase(path);
   }
 
   void setEffectsVolume(float volume) override {
@@ -299,17 +312,24 @@ class SdlAudioEngine : public AudioEngine {
     if (path.empty()) return nullptr;
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;  // a broken file stays null: warned once
-    Mix_Chunk* chunk = nullptr;
+    Mix_Chunk* chunk = decode(file, path);
+    chunks_[path] = chunk;
+    checked_.erase(path);
+    return chunk;
+  }
+
+  // The whole effect as the device plays it; null, warned once, if it is damaged.
+  Mix_Chunk* decode(const std::string& file, const std::string& path) {
     if (mp3CutShort(path)) {
       warnOnce(file, "damaged or truncated MP3");
-    } else {
-      {
-        QuietStderr quiet;
-        chunk = mx_.Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
-      }
-      if (!chunk) warnOnce(file, Mix_GetError());
+      return nullptr;
     }
-    chunks_[path] = chunk;
+    Mix_Chunk* chunk = nullptr;
+    {
+      QuietStderr quiet;
+      chunk = mx_.Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+    }
+    if (!chunk) warnOnce(file, Mix_GetError());
     return chunk;
   }
 
@@ -318,7 +338,8 @@ class SdlAudioEngine : public AudioEngine {
   std::string musicPath_;
   float musicVolume_ = 1.0f;
   float effectsVolume_ = 1.0f;
-  std::map<std::string, Mix_Chunk*> chunks_;
+  std::map<std::string, Mix_Chunk*> chunks_;  // decoded (or broken: null)
+  std::set<std::string> checked_;             // preloaded, good, not decoded yet
   std::set<std::string> warned_;
   std::vector<unsigned> owner_;  // effect id per channel
   std::vector<float> gain_;      // gain per channel, before the effects volume

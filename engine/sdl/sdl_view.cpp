@@ -11,9 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
-
-#include <SDL_image.h>
 
 #include "engine/application.h"
 #include "engine/director.h"
@@ -21,6 +20,7 @@
 #include "engine/renderer.h"
 #include "engine/sdl/sdl_desktop.h"
 #include "engine/sdl/sdl_renderer.h"
+#include "engine/texture.h"
 
 namespace eng {
 
@@ -87,8 +87,8 @@ SdlView* SdlView::open(const std::string& title, int width, int height,
 
 bool SdlView::setIcon(const unsigned char* png, size_t size) {
   if (!window_ || !png || size == 0 || size > INT32_MAX) return false;
-  SDL_RWops* rw = SDL_RWFromConstMem(png, static_cast<int>(size));
-  SurfacePtr icon(rw ? IMG_Load_RW(rw, 1) : nullptr);
+  SurfacePtr icon =
+      decodeRgbaSurface(std::string(reinterpret_cast<const char*>(png), size), nullptr);
   if (!icon) return false;
   SDL_SetWindowIcon(window_.get(), icon.get());
   hasIcon_ = true;

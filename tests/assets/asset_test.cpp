@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -446,6 +447,15 @@ TEST_P(AssetFile, ExistsDecodesAndKeepsItsRules) {
     Surface s = loadRgba(path);
     ASSERT_TRUE(s) << a.name << " does not decode: " << IMG_GetError();
     const int w = s->w, h = s->h;
+    // The game decodes with libpng and libjpeg itself: the same pixels as here.
+    std::string why;
+    eng::SurfacePtr ours = eng::loadRgbaSurface(path, &why);
+    ASSERT_TRUE(ours) << a.name << ": the game does not decode it: " << why;
+    ASSERT_EQ(ours->w, w);
+    ASSERT_EQ(ours->h, h);
+    for (int y = 0; y < h; ++y)
+      ASSERT_EQ(std::memcmp(row(ours.get(), y), row(s.get(), y), size_t(w) * 4), 0)
+          << a.name << ": the game decodes row " << y << " otherwise";
     for (const Rule& r : a.rules) {
       if (r.kind == "size") {
         EXPECT_EQ(w, int(r.a)) << a.name << " width";

@@ -50,9 +50,11 @@ data=$(ls "$work"/pelvaro-data_"$version"_all.deb 2>/dev/null | head -1)
 step "what the packages declare and hold"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsqlite3-0 libc6; do
+for lib in libsdl2-2.0-0 libpng16-16 libjpeg62-turbo libsdl2-mixer-2.0-0 libsqlite3-0 libc6; do
   grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib"
 done
+# Pictures are decoded with libpng and libjpeg; SDL_image is for the tests alone.
+! grep -q "\blibsdl2-image" <<<"$depends" || fail "Depends names SDL_image, which the game does not use"
 grep -qF "pelvaro-data (= $version)" <<<"$depends" || fail "Depends lacks pelvaro-data (= $version)"
 for p in "$deb" "$data"; do
   [ "$(dpkg-deb -f "$p" Version)" = "$version" ] || fail "$(basename "$p"): the version is not $version"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -183,6 +184,36 @@ TEST_F(SdlAudio, PlaysStopsPausesAndResumes) {
   EXPECT_EQ(audio_->getBackgroundMusicVolume(), 0.0f);
   audio_->stopBackgroundMusic();
   EXPECT_FALSE(audio_->isBackgroundMusicPlaying());
+}
+
+// Preloading checks an effect at once (a damaged one says so then, once) but
+// keeps nothing decoded: a good one is read again when it first plays, and
+// kept from then on.
+TEST_F(SdlAudio, PreloadChecksAtOnceAndDecodesOnFirstPlay) {
+  if (!real()) GTEST_SKIP() << "no dummy audio driver here: " << warning_;
+  fs::copy_file(dir_ + "/click.wav", dir_ + "/later.wav");
+  fs::copy_file(dir_ + "/click.wav", dir_ + "/played.wav");
+  testing::internal::CaptureStderr();
+  audio_->preloadEffect("short.mp3");
+  audio_->preloadEffect("broken.wav");
+  audio_->preloadEffect("later.wav");
+  audio_->preloadEffect("played.wav");
+  EXPECT_NE(audio_->playEffect("played.wav"), 0u);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("audio: cannot play short.mp3 (damaged or truncated MP3)\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("audio: cannot play broken.wav ("), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+
+  // What the first play decodes comes from the file as it is then.
+  for (const char* f : {"/later.wav", "/played.wav"})
+    std::ofstream(dir_ + f, std::ios::trunc) << "RIFF....WAVEfmt nope";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(audio_->playEffect("later.wav"), 0u);
+  EXPECT_NE(audio_->playEffect("played.wav"), 0u);  // decoded already: kept
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("audio: cannot play later.wav ("), std::string::npos) << err;
 }
 
 TEST(SdlAudioNoDevice, FallsBackToSilenceWithOneLine) {

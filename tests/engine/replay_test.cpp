@@ -1,13 +1,16 @@
 // Replays: the reader of replay files, the digest of the state, the recorder's
 // placing of input between frames, and the director's input source.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -651,7 +654,7 @@ TEST_F(RecorderTest, ARunRecordedMidSessionPlaysBackFromItsOwnStart) {
   h.random = randomState();
   SettingsStore::getInstance()->setIntegerForKey("coins", 7);
   Recorder rec;
-  rec.beginInMemory(h, SettingsStore::getInstance()->all());
+  rec.beginMidSession(h, SettingsStore::getInstance()->all());
   rec.attach();
   director()->runWithScene(playground());
   frames(40);
@@ -718,6 +721,95 @@ TEST_F(RecorderTest, ARunRecordedMidSessionPlaysBackFromItsOwnStart) {
     EXPECT_TRUE(director()->isHeld());
     director()->setHeld(false);
   }
+}
+
+// Hours of a finger moving every frame (what free play records) must not pile
+// up in memory: the recorder keeps under a minute of it there and the rest in
+// a scratch file that has no name in any folder, and a snapshot is still the
+// whole run and plays back to its end.
+TEST_F(RecorderTest, ALongRunMidSessionKeepsLittleInMemory) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("pelvaro-scratch-" + std::to_string(::getpid()));
+  std::filesystem::create_directory(folder);
+  struct Case {
+    const char* what;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"beside the board's files", folder.string()},
+      {"no folder given", ""},
+      {"a folder that is not there", (folder / "gone").string()},
+  };
+  constexpr int kFrames = 5000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    director()->reset();
+    srand48(11);
+    ReplayHeader h = testHeader();
+    h.start = "Playground";
+    h.random = randomState();
+    auto rec = std::make_unique<Recorder>();
+    rec->beginMidSession(h, SettingsStore::getInstance()->all(), c.folder);
+    rec->attach();
+    director()->runWithScene(playground());
+    director()->queueTouch(TouchPhase::Began, 0, Vec2(10, 700));
+    uint64_t mostInMemory = 0;
+    for (int i = 0; i < kFrames; ++i) {
+      director()->queueTouch(TouchPhase::Moved, 0, Vec2(10.25f + i % 460, 700.5f - i % 690));
+      frames(1);
+      mostInMemory = std::max(mostInMemory, rec->bodyBytesInMemory());
+    }
+    EXPECT_GT(rec->bodyBytes(), 150000u);
+    EXPECT_LT(mostInMemory, 100000u);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    StateDigest last;
+    const std::string text = rec->snapshot(&last);
+    rec.reset();
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+    const ReplayScan scan = scanReplay(text.data(), text.size());
+    ASSERT_TRUE(scan.ok) << scan.error;
+    EXPECT_EQ(scan.frames, static_cast<uint64_t>(kFrames));
+    director()->reset();
+    HostHooks host;
+    ASSERT_TRUE(applyReplaySettings(text, host));
+    ASSERT_TRUE(setRandomState(h.random));
+    director()->runWithScene(playground());
+    ReplayPlayer player(text, host);
+    director()->setInputSource(&player);
+    for (int i = 0; i < kFrames + 10 && !player.stopped(); ++i) director()->step();
+    director()->setInputSource(nullptr);
+    EXPECT_EQ(player.state(), ReplayPlayer::State::Ended) << player.message();
+    EXPECT_EQ(player.finalDigest(), last.hashHex());
+    director()->setHeld(false);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// A scratch file that stops taking bytes (a full disk) loses part of the run:
+// the snapshot is then empty, never a recording with a hole in it.
+TEST_F(RecorderTest, ARunMidSessionThatLostPartOfItselfGivesNoSnapshot) {
+  director()->reset();
+  Recorder rec;
+  rec.beginMidSession(testHeader(), SettingsStore::getInstance()->all());
+  rec.attach();
+  director()->runWithScene(playground());
+  director()->queueTouch(TouchPhase::Began, 0, Vec2(10, 700));
+  // Writes past the limit fail with EFBIG instead of ending the process.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*was)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 70000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  for (int i = 0; i < 5000; ++i) {
+    director()->queueTouch(TouchPhase::Moved, 0, Vec2(10.25f + i % 460, 700.5f - i % 690));
+    frames(1);
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, was);
+  EXPECT_EQ(rec.snapshot(), "");
+  EXPECT_LT(rec.bodyBytesInMemory(), 100000u);
 }
 
 }  // namespace
