@@ -358,21 +358,26 @@ void Recorder::spool() {
 
 std::string Recorder::snapshot(StateDigest* last) {
   if (lost_) return "";
-  std::string whole = header_.line() + '\n' + settings_;
-  if (spooled_ > 0 && !scratch_.readAll(spooled_, whole)) return "";
-  whole += memory_.str();
-  std::ostringstream text;
+  std::ostringstream tail;
   std::deque<Entry> rest = pending_;
   uint64_t written = writtenGap_;
   const StateDigest now = digestNow();
   if (now.names != names_) rest.push_back(Entry{gap_, digestNamesLine(now.names)});
   rest.push_back(
       Entry{gap_, "digest " + std::to_string(gap_) + " " + now.hashHex() + " " + now.partsHex()});
-  write(text, rest, written, UINT64_MAX);
-  if (gap_ > written) text << "frames " << (gap_ - written) << '\n';
-  text << "end\n";
+  write(tail, rest, written, UINT64_MAX);
+  if (gap_ > written) tail << "frames " << (gap_ - written) << '\n';
+  tail << "end\n";
+  const std::string head = header_.line() + '\n' + settings_;
+  const std::string held = memory_.str(), end = tail.str();
+  // Hours of play are megabytes: one allocation of the whole, not a doubling.
+  std::string whole;
+  whole.reserve(head.size() + spooled_ + held.size() + end.size());
+  whole += head;
+  if (spooled_ > 0 && !scratch_.readAll(spooled_, whole)) return "";
+  whole += held;
+  whole += end;
   if (last) *last = now;
-  whole += text.str();
   return whole;
 }
 

@@ -2,10 +2,13 @@
 // one and with SDL's software renderer otherwise or off screen. Needs SDL
 // 2.0.18 or later (SDL_RenderGeometry), and libpng to write a screenshot.
 // Cannot: run a shader of ours; a texture coordinate outside 0..1 is clamped,
-// as SDL would refuse the whole batch.
+// as SDL would refuse the whole batch. On SDL's fixed-function GL path it sets
+// a little GL state of its own (a picture's storage, a fragment program) for
+// Mesa's software rasterizer; any other GL driver just draws the same.
 #include "engine/sdl/sdl_renderer.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +88,120 @@ float areaInside(const SDL_FPoint* p, int n, const ClipBox& box) {
   return std::fabs(twice) * 0.5f;
 }
 
+// Mesa's software rasterizer (llvmpipe) fills a screen-aligned rectangle on a
+// fast 8-bit path instead of its general one (about half the CPU for a
+// picture, a tenth for an opaque copy) only when: the frame has no depth
+// buffer; the picture is stored as BGRA, which Mesa picks for an unsized
+// internal format given BGRA data but not for SDL's GL_RGBA8; and the
+// fragment program has no division in it, which the fixed-function texture
+// stage always has (its projective lookup). So pictures are stored that way
+// here, and a batch drawn in plain white (every vertex colour 255) uses a
+// one-instruction program that only looks the picture up: the same pixels
+// as SDL's texture-times-colour.
+class GlFastFill {
+  // GL 1.1 entry points: SDL's header declares no pointer types for them.
+  using TexImage2D = void(APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
+                                     const void*);
+  using PixelStore = void(APIENTRY*)(GLenum, GLint);
+  using GetError = GLenum(APIENTRY*)();
+  using Capability = void(APIENTRY*)(GLenum);
+  using GlFlush = void(APIENTRY*)();
+
+ public:
+  // Loads what it needs from the current context; off when any of it is missing.
+  void load() {
+    texImage_ = reinterpret_cast<TexImage2D>(SDL_GL_GetProcAddress("glTexImage2D"));
+    pixelStore_ = reinterpret_cast<PixelStore>(SDL_GL_GetProcAddress("glPixelStorei"));
+    getError_ = reinterpret_cast<GetError>(SDL_GL_GetProcAddress("glGetError"));
+    enable_ = reinterpret_cast<Capability>(SDL_GL_GetProcAddress("glEnable"));
+    disable_ = reinterpret_cast<Capability>(SDL_GL_GetProcAddress("glDisable"));
+    glFlush_ = reinterpret_cast<GlFlush>(SDL_GL_GetProcAddress("glFlush"));
+    if (!texImage_ || !pixelStore_ || !getError_ || !enable_ || !disable_ || !glFlush_) {
+      texImage_ = nullptr;
+      return;
+    }
+    if (!SDL_GL_ExtensionSupported("GL_ARB_fragment_program")) return;
+    auto gen = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(SDL_GL_GetProcAddress("glGenProgramsARB"));
+    auto bind =
+        reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(SDL_GL_GetProcAddress("glBindProgramARB"));
+    auto source =
+        reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(SDL_GL_GetProcAddress("glProgramStringARB"));
+    if (!gen || !bind || !source) return;
+    static const char kLookUp[] =
+        "!!ARBfp1.0\nTEX result.color, fragment.texcoord[0], texture[0], 2D;\nEND\n";
+    clearErrors();
+    GLuint id = 0;
+    gen(1, &id);
+    bind(GL_FRAGMENT_PROGRAM_ARB, id);
+    source(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, sizeof kLookUp - 1, kLookUp);
+    // Stays bound: SDL's fixed-function path never touches programs. It is
+    // freed with the context.
+    program_ = id != 0 && getError_() == GL_NO_ERROR;
+  }
+
+  bool storesPictures() const { return texImage_ != nullptr; }
+
+  // Stores the ARGB8888 surface's pixels as the texture's BGRA storage; false
+  // (nothing changed) where SDL keeps it as a rectangle texture or GL refuses.
+  bool store(SDL_Texture* t, const SDL_Surface* argb) {
+    if (!texImage_) return false;
+    float sw = 0, sh = 0;
+    if (SDL_GL_BindTexture(t, &sw, &sh) != 0) return false;
+    bool ok = false;
+    if (sw == 1.0f && sh == 1.0f) {
+      clearErrors();
+      pixelStore_(GL_UNPACK_ALIGNMENT, 4);
+      pixelStore_(GL_UNPACK_ROW_LENGTH, argb->pitch / 4);
+      texImage_(GL_TEXTURE_2D, 0, GL_RGBA, argb->w, argb->h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                argb->pixels);
+      pixelStore_(GL_UNPACK_ROW_LENGTH, 0);
+      ok = getError_() == GL_NO_ERROR;
+    }
+    SDL_GL_UnbindTexture(t);
+    return ok;
+  }
+
+  // Switches the look-up program on or off; `flushed` sends what SDL holds
+  // queued first, as it was meant with the program as it was.
+  template <typename Flush>
+  void usePlain(bool on, Flush flushed) {
+    if (!program_ || on == plainOn_) return;
+    flushed();
+    (on ? enable_ : disable_)(GL_FRAGMENT_PROGRAM_ARB);
+    plainOn_ = on;
+  }
+
+  // Mesa's rasterizer takes a tile on its fast path only if all it holds in
+  // one go is rectangles: a turned picture puts the whole tile, the
+  // background below included, on the slow path. So what the frame drew
+  // before its first turned picture is sent on its own.
+  template <typename Flush>
+  void endUprightPart(Flush flushed) {
+    if (!texImage_ || !uprightSoFar_) return;
+    flushed();
+    glFlush_();
+    uprightSoFar_ = false;
+  }
+  void frameEnds() { uprightSoFar_ = true; }
+
+ private:
+  // Errors left by SDL's own calls, so that the next check sees only ours.
+  void clearErrors() {
+    for (int i = 0; i < 8 && getError_() != GL_NO_ERROR; ++i) {
+    }
+  }
+
+  TexImage2D texImage_ = nullptr;
+  PixelStore pixelStore_ = nullptr;
+  GetError getError_ = nullptr;
+  Capability enable_ = nullptr;
+  Capability disable_ = nullptr;
+  GlFlush glFlush_ = nullptr;
+  bool program_ = false;
+  bool plainOn_ = false;
+  bool uprightSoFar_ = true;  // nothing turned drawn yet this frame
+};
+
 class SdlRenderer final : public Renderer, public TextureBackend {
  public:
   // `surface` is the software renderer's frame, if it draws into one.
@@ -97,6 +214,7 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     }
     fixedFunction_ =
         name_ == "opengl" && !SDL_GetHintBoolean(SDL_HINT_RENDER_OPENGL_SHADERS, SDL_TRUE);
+    if (fixedFunction_) fastFill_.load();
     verts_.reserve(4 * 512);
     idx_.reserve(6 * 512);
     updateMapping();
@@ -155,7 +273,9 @@ class SdlRenderer final : public Renderer, public TextureBackend {
       const SDL_FPoint p[3] = {t[0].position, t[1].position, t[2].position};
       pixels_ += areaInside(p, 3, clip_);
       if (!opaqueColours(t, 3)) batchOpaque_ = false;
+      if (!whiteColours(t, 3)) batchWhite_ = false;
     }
+    batchUpright_ = false;
     if (texture && !texture->isOpaque()) batchOpaque_ = false;
   }
 
@@ -189,6 +309,9 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     } else {
       SDL_SetRenderDrawBlendMode(r_, mode);
     }
+    const auto sdlFlush = [this] { SDL_RenderFlush(r_); };
+    if (!batchUpright_) fastFill_.endUprightPart(sdlFlush);
+    fastFill_.usePlain(batchTex_ && batchWhite_, sdlFlush);
     if (!idx_.empty())
       SDL_RenderGeometry(r_, batchTex_, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
                          static_cast<int>(idx_.size()));
@@ -200,6 +323,7 @@ class SdlRenderer final : public Renderer, public TextureBackend {
 
   void present() override {
     flush();
+    fastFill_.frameEnds();
     SDL_RenderPresent(r_);
     mappingDirty_ = true;  // the window may have been resized
   }
@@ -293,14 +417,18 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     verts_.insert(verts_.end(), c, c + 4);
     pixels_ += covered;
     if (!opaqueColours(c, 4) || (texture && !texture->isOpaque())) batchOpaque_ = false;
+    if (!whiteColours(c, 4)) batchWhite_ = false;
+    if (!upright(c)) batchUpright_ = false;
     if (texture && !oneToOne(c, *texture)) batchExact_ = false;
-    if (!texture || !liesOnItsSide(c)) {
+    if (!texture || !software_ || !liesOnItsSide(c)) {
       const int tri[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
       idx_.insert(idx_.end(), tri, tri + 6);
       return;
     }
-    // Four triangles around the middle of the diagonal the pair would
-    // share: the same picture, but no pair of them makes a rectangle.
+    // For SDL's software renderer, four triangles around the middle of the
+    // diagonal the pair would share: the same picture, but no pair of them
+    // makes a rectangle. A GL rasterizer draws the pair as it is (and Mesa's
+    // keeps a tile on its fast path only while all it holds are rectangles).
     verts_.push_back(midpoint(verts_[base], verts_[base + 2]));
     const int m = base + 4;
     const int fan[12] = {m, base,     base + 1, m, base + 1, base + 2,
@@ -347,11 +475,30 @@ class SdlRenderer final : public Renderer, public TextureBackend {
   void startBatch() {
     batchExact_ = true;
     batchOpaque_ = true;
+    batchWhite_ = true;
+    batchUpright_ = true;
+  }
+
+  // The quad is a rectangle square to the target's axes, to the last bit
+  // (as Mesa's rasterizer tells them).
+  static bool upright(const SDL_Vertex* c) {
+    const SDL_FPoint &a = c[0].position, &b = c[1].position, &d = c[2].position, &e = c[3].position;
+    return (a.x == e.x && b.x == d.x && a.y == b.y && d.y == e.y) ||
+           (a.y == e.y && b.y == d.y && a.x == b.x && d.x == e.x);
   }
 
   static bool opaqueColours(const SDL_Vertex* c, int n) {
     for (int i = 0; i < n; ++i)
       if (c[i].color.a != 255) return false;
+    return true;
+  }
+
+  // Texture times this colour is the texture itself.
+  static bool whiteColours(const SDL_Vertex* c, int n) {
+    for (int i = 0; i < n; ++i) {
+      const SDL_Color& k = c[i].color;
+      if ((k.r & k.g & k.b & k.a) != 255) return false;
+    }
     return true;
   }
 
@@ -510,11 +657,12 @@ class SdlRenderer final : public Renderer, public TextureBackend {
           SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h));
       if (copy) {
         SurfacePtr argb(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
-        if (!argb || SDL_UpdateTexture(copy.get(), nullptr, argb->pixels, argb->pitch) != 0)
+        if (!argb || (!fastFill_.store(copy.get(), argb.get()) &&
+                      SDL_UpdateTexture(copy.get(), nullptr, argb->pixels, argb->pitch) != 0))
           copy.reset();
       }
     } else {
-      copy.reset(SDL_CreateTextureFromSurface(r_, s));
+      copy.reset(createPicture(s));
     }
     if (!copy) return nullptr;
     SDL_Texture* h = copy.get();
@@ -530,6 +678,20 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     // decoded again should another renderer need it.
     if (!asTarget) t->releasePixels();
     return h;
+  }
+
+  // A static copy of the surface; on the GL path stored as BGRA (GlFastFill).
+  SDL_Texture* createPicture(SDL_Surface* s) {
+    if (!fastFill_.storesPictures()) return SDL_CreateTextureFromSurface(r_, s);
+    SurfacePtr argb(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!argb) return nullptr;
+    SdlTexturePtr t(
+        SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h));
+    if (!t) return nullptr;
+    if (!fastFill_.store(t.get(), argb.get()) &&
+        SDL_UpdateTexture(t.get(), nullptr, argb->pixels, argb->pitch) != 0)
+      return nullptr;
+    return t.release();
   }
 
   // Copies what was drawn into a target back into the texture's pixels.
@@ -568,6 +730,9 @@ class SdlRenderer final : public Renderer, public TextureBackend {
   // Every quad of the batch is drawn one to one / is opaque.
   bool batchExact_ = true;
   bool batchOpaque_ = true;
+  bool batchWhite_ = true;    // every vertex colour is opaque white
+  bool batchUpright_ = true;  // every quad is an upright rectangle
+  GlFastFill fastFill_;       // on SDL's fixed-function GL path only
   ClipBox clip_;
 };
 
@@ -596,6 +761,10 @@ std::unique_ptr<Renderer> createWindowRenderer(SDL_Window* window, bool allowAcc
     // the GL context is made; a value the user set stays. No other driver
     // reads it.
     setenv("LP_NUM_THREADS", "2", 0);
+    // Nothing of ours is depth-tested, and without a depth buffer Mesa's
+    // software rasterizer can take its fast path for rectangles (GlFastFill).
+    // Read when SDL remakes the window for GL.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
     if (!r) why = SDL_GetError();
   }

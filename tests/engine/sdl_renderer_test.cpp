@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -252,6 +253,61 @@ TEST_F(SdlRendererTest, OpaquePicturesAtFullOpacityAloneSkipTheBlend) {
       ASSERT_TRUE(t.renderer->readPixels(px, w, h));
       EXPECT_TRUE(near(at(px, kSide, kSide / 2, kSide / 2), c.want, 3))
           << t.name << ", " << c.what << ": " << std::hex << at(px, kSide, kSide / 2, kSide / 2);
+    }
+  }
+}
+
+// One frame of plain pictures (drawn in white), a tinted one, a fill without
+// a picture, see-through and faded ones, a turned one and a plain one again:
+// each keeps its colours. The window's GL path draws the plain ones through
+// a program of its own, switched between batches, and sends what comes
+// before the first turned picture on its own; a tint or a fill drawn with
+// the wrong program would come out as the picture.
+TEST_F(SdlRendererTest, PlainTintedAndFilledDrawsKeepTheirColoursInOneFrame) {
+  const auto red = plain(8, 8, 255, 0, 0, 255);
+  const auto white = plain(8, 8, 255, 255, 255, 255);
+  const auto glass = plain(8, 8, 255, 255, 255, 128);
+  struct Case {
+    const char* what;
+    Texture* picture;
+    Color4B colour;
+    uint32_t want;   // over black
+    float turn = 0;  // degrees
+  };
+  const Case cases[] = {
+      {"plain", red.get(), Color4B(255, 255, 255, 255), kRed},
+      {"tinted", white.get(), Color4B(0, 255, 0, 255), kGreen},
+      {"filled", nullptr, Color4B(0, 0, 255, 255), kBlue},
+      {"see-through", glass.get(), Color4B(255, 255, 255, 255), 0x808080FF},
+      {"faded", red.get(), Color4B(255, 255, 255, 128), 0x800000FF},
+      {"turned", white.get(), Color4B(0, 255, 0, 255), kGreen, 10},
+      {"plain again", red.get(), Color4B(255, 255, 255, 255), kRed},
+  };
+  constexpr float kStep = 9;  // each case in a 9-pixel column, 20 rows tall
+  for (auto& t : targets()) {
+    t.renderer->clear(Color4B(0, 0, 0, 255));
+    float x = 0;
+    for (const Case& c : cases) {
+      const float cx = x + kStep / 2, cy = 30, a = c.turn * 3.14159265f / 180;
+      const float co = std::cos(a), si = std::sin(a);
+      const float corner[4][4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
+      Vertex quad[4];
+      for (int i = 0; i < 4; ++i) {
+        const float dx = corner[i][0] * kStep / 2, dy = corner[i][1] * 10;
+        quad[i] = {cx + dx * co - dy * si, cy + dx * si + dy * co, c.colour, corner[i][2],
+                   corner[i][3]};
+      }
+      t.renderer->drawQuads(c.picture, quad, 1, BlendMode::Normal);
+      x += kStep;
+    }
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(t.renderer->readPixels(px, w, h));
+    x = 0;
+    for (const Case& c : cases) {
+      const uint32_t seen = at(px, kSide, static_cast<int>(x + kStep / 2), kSide - 30);
+      EXPECT_TRUE(near(seen, c.want, 3)) << t.name << ", " << c.what << ": " << std::hex << seen;
+      x += kStep;
     }
   }
 }
