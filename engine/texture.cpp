@@ -119,11 +119,14 @@ SDL_Surface* Texture::surface() const {
     }
     if (!surface_) {
       std::fprintf(stderr, "warning: cannot load picture \"%s\"%s: %s\n", path_.c_str(),
-                   decoded_ ? " again" : "", why.c_str());
+                   hadPixels_ ? " again" : "", why.c_str());
       source_.clear();  // once: what was drawn keeps drawing from its copies
-    } else if (!decoded_) {
-      opaque_ = everyPixelOpaque(surface_.get());
-      bands_ = bandsOf(surface_.get(), opaque_);
+    } else {
+      hadPixels_ = true;
+      if (!decoded_) {
+        opaque_ = everyPixelOpaque(surface_.get());
+        bands_ = bandsOf(surface_.get(), opaque_);
+      }
     }
     decoded_ = true;
   }

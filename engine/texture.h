@@ -109,7 +109,8 @@ class Texture {
   mutable SurfacePtr surface_;
   mutable bool opaque_ = false;
   mutable std::vector<PictureBand> bands_;
-  mutable bool decoded_ = true;  // false until a file's pixels were first decoded
+  mutable bool decoded_ = true;     // false until a file's opacity and bands are known
+  mutable bool hadPixels_ = false;  // its file decoded once: a failure now is news
   uint64_t version_ = 1;
   std::vector<Backing> backings_;
 };

@@ -275,6 +275,29 @@ TEST(TextureCacheTest, DecodesOnlyPngAndJpegAndChecksTheSizeFirst) {
   EXPECT_EQ(px[3], 255);
 }
 
+// A file whose header and size pass but whose data do not decode is told
+// when it is first drawn, once, as a first failure; "again" is for a file
+// that decoded before and changed on the disk since.
+TEST(TextureCacheTest, AFileThatFailsItsFirstDecodeSaysSoOnce) {
+  drawtest::ScratchDir dir;
+  dir.writeText("no-data.png", pngClaiming(16, 8));
+  dir.writeText("no-codes.jpg", jpegClaiming(16, 8));
+  for (const char* name : {"no-data.png", "no-codes.jpg"}) {
+    SCOPED_TRACE(name);
+    auto t = TextureCache::getInstance()->addImage(name);
+    ASSERT_NE(t, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(t->surface(), nullptr);
+    EXPECT_EQ(t->surface(), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(
+        err.rfind(std::string("warning: cannot load picture \"") + name + "\": cannot decode", 0),
+        0u)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
 TEST(TextureTest, BlankPicturesAreTransparentAndSizeChecked) {
   Texture t(3, 2, "");
   ASSERT_TRUE(t.valid());
@@ -332,7 +355,7 @@ TEST(TextureCacheTest, LetsDecodedPixelsGoOnceARendererHoldsThem) {
   std::filesystem::remove(dir.full("pic.png"));
   testing::internal::CaptureStderr();
   EXPECT_EQ(t->surface(), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("pic.png"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("\"pic.png\" again"), std::string::npos);
   EXPECT_EQ(drawnCentre(*first, t), 0x2080C0FFu);
 
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
