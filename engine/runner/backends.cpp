@@ -13,6 +13,7 @@
 #include "engine/sdl/sdl_audio.h"
 #include "engine/sdl/sdl_input.h"
 #include "engine/sdl/sdl_view.h"
+#include "engine/sdl/window_start.h"
 #include "engine/view.h"
 
 namespace eng {
@@ -155,7 +156,12 @@ bool videoDriverAskedFor(const std::string& driver) {
 
 std::unique_ptr<Platform> choosePlatform(const PlatformRequest& request, std::string* error) {
   if (request.headless) return std::make_unique<HeadlessPlatform>(request);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  bool started = false;
+  {
+    ComposeTableSkipped noCompose;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  if (!started) {
     if (error) *error = SDL_GetError();
     SDL_Quit();
     return nullptr;

@@ -105,7 +105,7 @@ class GlFastFill {
   using PixelStore = void(APIENTRY*)(GLenum, GLint);
   using GetError = GLenum(APIENTRY*)();
   using Capability = void(APIENTRY*)(GLenum);
-  using GlFlush = void(APIENTRY*)();
+  using Finish = void(APIENTRY*)();
 
  public:
   // Loads what it needs from the current context; off when any of it is missing.
@@ -115,8 +115,8 @@ class GlFastFill {
     getError_ = reinterpret_cast<GetError>(SDL_GL_GetProcAddress("glGetError"));
     enable_ = reinterpret_cast<Capability>(SDL_GL_GetProcAddress("glEnable"));
     disable_ = reinterpret_cast<Capability>(SDL_GL_GetProcAddress("glDisable"));
-    glFlush_ = reinterpret_cast<GlFlush>(SDL_GL_GetProcAddress("glFlush"));
-    if (!texImage_ || !pixelStore_ || !getError_ || !enable_ || !disable_ || !glFlush_) {
+    finish_ = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"));
+    if (!texImage_ || !pixelStore_ || !getError_ || !enable_ || !disable_ || !finish_) {
       texImage_ = nullptr;
       return;
     }
@@ -174,12 +174,14 @@ class GlFastFill {
   // Mesa's rasterizer takes a tile on its fast path only if all it holds in
   // one go is rectangles: a turned picture puts the whole tile, the
   // background below included, on the slow path. So what the frame drew
-  // before its first turned picture is sent on its own.
+  // before its first turned picture is sent on its own, and waited for:
+  // with it still in flight Mesa would set up a second batch of commands
+  // (several MiB in a heavy battle) and keep it.
   template <typename Flush>
   void endUprightPart(Flush flushed) {
     if (!texImage_ || !uprightSoFar_) return;
     flushed();
-    glFlush_();
+    finish_();
     uprightSoFar_ = false;
   }
   void frameEnds() { uprightSoFar_ = true; }
@@ -196,7 +198,7 @@ class GlFastFill {
   GetError getError_ = nullptr;
   Capability enable_ = nullptr;
   Capability disable_ = nullptr;
-  GlFlush glFlush_ = nullptr;
+  Finish finish_ = nullptr;
   bool program_ = false;
   bool plainOn_ = false;
   bool uprightSoFar_ = true;  // nothing turned drawn yet this frame
