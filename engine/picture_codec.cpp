@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 // jpeglib needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -15,6 +16,14 @@
 namespace eng {
 
 namespace {
+
+// Points each of `rows` (one per row of the surface, made by the caller) at
+// its row of pixels, top down, as libpng and libjpeg take them.
+template <typename Row>
+void pointAtRows(std::vector<Row>& rows, SDL_Surface* s) {
+  for (size_t y = 0; y < rows.size(); ++y)
+    rows[y] = static_cast<Row>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+}
 
 // What a decode works on. It lives in the caller's frame, so that nothing the
 // error jump skips over needs destroying, and what was set before the jump
@@ -73,24 +82,18 @@ bool readPng(PngReading& r, SDL_Surface* out) {
     r.failure = "unexpected row layout";
     return false;
   }
-  for (png_uint_32 y = 0; y < h; ++y)
-    r.rows[y] = static_cast<png_bytep>(out->pixels) + static_cast<ptrdiff_t>(y) * out->pitch;
+  pointAtRows(r.rows, out);
   png_read_image(r.png, r.rows.data());
   png_read_end(r.png, nullptr);
   return true;
 }
 
-SurfacePtr decodePng(const std::string& data, const PictureHeader& header, std::string* why) {
-  SurfacePtr out(
-      SDL_CreateRGBSurfaceWithFormat(0, header.width, header.height, 32, SDL_PIXELFORMAT_RGBA32));
-  if (!out) {
-    if (why) *why = SDL_GetError();
-    return nullptr;
-  }
+// Fills `out`, an RGBA32 surface of the header's size.
+SurfacePtr decodePng(const std::string& data, SurfacePtr out, std::string* why) {
   PngReading r;
   r.data = reinterpret_cast<const unsigned char*>(data.data());
   r.size = data.size();
-  r.rows.resize(static_cast<size_t>(header.height));
+  r.rows.resize(static_cast<size_t>(out->h));
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.failure, pngFailed, pngWarned);
   if (r.png) r.info = png_create_info_struct(r.png);
   const bool ok = r.info && readPng(r, out.get());
@@ -145,9 +148,7 @@ bool readJpeg(JpegReading& r, const std::string& data, SDL_Surface* out) {
     std::snprintf(r.errors.failure, sizeof r.errors.failure, "unexpected output layout");
     return false;
   }
-  for (int y = 0; y < out->h; ++y)
-    r.rows[static_cast<size_t>(y)] =
-        static_cast<JSAMPROW>(out->pixels) + static_cast<ptrdiff_t>(y) * out->pitch;
+  pointAtRows(r.rows, out);
   while (r.info.output_scanline < r.info.output_height) {
     const JDIMENSION line = r.info.output_scanline;
     if (jpeg_read_scanlines(&r.info, &r.rows[line], r.info.output_height - line) == 0) {
@@ -159,15 +160,10 @@ bool readJpeg(JpegReading& r, const std::string& data, SDL_Surface* out) {
   return true;
 }
 
-SurfacePtr decodeJpeg(const std::string& data, const PictureHeader& header, std::string* why) {
-  SurfacePtr out(
-      SDL_CreateRGBSurfaceWithFormat(0, header.width, header.height, 32, SDL_PIXELFORMAT_RGBA32));
-  if (!out) {
-    if (why) *why = SDL_GetError();
-    return nullptr;
-  }
+// Fills `out`, an RGBA32 surface of the header's size.
+SurfacePtr decodeJpeg(const std::string& data, SurfacePtr out, std::string* why) {
   JpegReading r;
-  r.rows.resize(static_cast<size_t>(header.height));
+  r.rows.resize(static_cast<size_t>(out->h));
   r.info.err = jpeg_std_error(&r.errors.mgr);
   r.errors.mgr.error_exit = jpegFailed;
   r.errors.mgr.output_message = jpegSaidNothing;
@@ -201,9 +197,7 @@ bool writePng(PngWriting& w, SDL_Surface* rgba) {
                8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(w.png, w.info);
-  for (int y = 0; y < rgba->h; ++y)
-    w.rows[static_cast<size_t>(y)] =
-        static_cast<png_bytep>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+  pointAtRows(w.rows, rgba);
   png_write_image(w.png, w.rows.data());
   png_write_end(w.png, nullptr);
   return true;
@@ -216,8 +210,14 @@ SurfacePtr decodePicture(const std::string& data, const PictureHeader& header, s
     if (why) *why = "no picture size";
     return nullptr;
   }
-  return header.format == PictureFormat::Png ? decodePng(data, header, why)
-                                             : decodeJpeg(data, header, why);
+  SurfacePtr out(
+      SDL_CreateRGBSurfaceWithFormat(0, header.width, header.height, 32, SDL_PIXELFORMAT_RGBA32));
+  if (!out) {
+    if (why) *why = SDL_GetError();
+    return nullptr;
+  }
+  return header.format == PictureFormat::Png ? decodePng(data, std::move(out), why)
+                                             : decodeJpeg(data, std::move(out), why);
 }
 
 bool encodePng(SDL_Surface* surface, std::string& png, std::string* why) {
