@@ -654,18 +654,12 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     SDL_Surface* s = t->surface();
     if (!s) return nullptr;
     SdlTexturePtr copy;
-    if (asTarget) {
-      copy.reset(
-          SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s->w, s->h));
-      if (copy) {
-        SurfacePtr argb(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
-        if (!argb || (!fastFill_.store(copy.get(), argb.get()) &&
-                      SDL_UpdateTexture(copy.get(), nullptr, argb->pixels, argb->pitch) != 0))
-          copy.reset();
-      }
-    } else {
-      copy.reset(createPicture(s));
-    }
+    if (asTarget)
+      copy.reset(argbCopy(s, SDL_TEXTUREACCESS_TARGET));
+    else if (!fastFill_.storesPictures())
+      copy.reset(SDL_CreateTextureFromSurface(r_, s));
+    else
+      copy.reset(argbCopy(s, SDL_TEXTUREACCESS_STATIC));
     if (!copy) return nullptr;
     SDL_Texture* h = copy.get();
     // Nearest until it is drawn scaled or turned (setScaleMode), render
@@ -682,13 +676,12 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     return h;
   }
 
-  // A static copy of the surface; on the GL path stored as BGRA (GlFastFill).
-  SDL_Texture* createPicture(SDL_Surface* s) {
-    if (!fastFill_.storesPictures()) return SDL_CreateTextureFromSurface(r_, s);
+  // An ARGB8888 copy of the surface with the given access; on the GL path
+  // stored as BGRA (GlFastFill).
+  SDL_Texture* argbCopy(SDL_Surface* s, int access) {
     SurfacePtr argb(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
     if (!argb) return nullptr;
-    SdlTexturePtr t(
-        SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h));
+    SdlTexturePtr t(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, access, s->w, s->h));
     if (!t) return nullptr;
     if (!fastFill_.store(t.get(), argb.get()) &&
         SDL_UpdateTexture(t.get(), nullptr, argb->pixels, argb->pitch) != 0)
