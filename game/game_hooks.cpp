@@ -135,7 +135,9 @@ eng::GameHooks makeGameHooks() {
     if (sessionWatcher) sessionWatcher(a, b);
     RunRecording::shared().purchaseTakenOver(a, b);
   });
+  // Handed over only by a --record run, for as long as it records.
   hooks.host.watchPurchases = [](std::function<void(int, int)> watcher) {
+    GameRuns::shared().setSessionRecorded(watcher != nullptr);
     sessionWatcher = std::move(watcher);
   };
   hooks.host.scripted = [] {
