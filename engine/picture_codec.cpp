@@ -25,10 +25,26 @@ void pointAtRows(std::vector<Row>& rows, SDL_Surface* s) {
     rows[y] = static_cast<Row>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
 }
 
+// Keeps a failure's words; left empty (told as "no memory") when even they
+// do not fit. Never throws: an exception must not cross libpng or a jump.
+void noteFailure(std::string& to, const char* message) noexcept {
+  try {
+    to = message ? message : "unknown error";
+  } catch (...) {
+    to.clear();
+  }
+}
+
 // What a decode works on. It lives in the caller's frame, so that nothing the
 // error jump skips over needs destroying, and what was set before the jump
-// still holds after it.
+// still holds after it; libpng's state goes with it, however the decode ends.
 struct PngReading {
+  PngReading() = default;
+  PngReading(const PngReading&) = delete;
+  PngReading& operator=(const PngReading&) = delete;
+  ~PngReading() {
+    if (png) png_destroy_read_struct(&png, &info, nullptr);
+  }
   const unsigned char* data = nullptr;
   size_t size = 0;
   size_t pos = 0;
@@ -40,7 +56,7 @@ struct PngReading {
 
 // The error pointer is the reading's or writing's `failure`.
 void PNGCBAPI pngFailed(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = message ? message : "unknown error";
+  noteFailure(*static_cast<std::string*>(png_get_error_ptr(png)), message);
   png_longjmp(png, 1);
 }
 
@@ -66,7 +82,7 @@ bool readPng(PngReading& r, SDL_Surface* out) {
   const png_uint_32 w = png_get_image_width(r.png, r.info);
   const png_uint_32 h = png_get_image_height(r.png, r.info);
   if (w != static_cast<png_uint_32>(out->w) || h != static_cast<png_uint_32>(out->h)) {
-    r.failure = "the picture's size is not its header's";
+    noteFailure(r.failure, "the picture's size is not its header's");
     return false;
   }
   const int type = png_get_color_type(r.png, r.info);
@@ -79,7 +95,7 @@ bool readPng(PngReading& r, SDL_Surface* out) {
   png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);
   if (png_get_rowbytes(r.png, r.info) != static_cast<size_t>(w) * 4) {
-    r.failure = "unexpected row layout";
+    noteFailure(r.failure, "unexpected row layout");
     return false;
   }
   pointAtRows(r.rows, out);
@@ -96,9 +112,7 @@ SurfacePtr decodePng(const std::string& data, SurfacePtr out, std::string* why) 
   r.rows.resize(static_cast<size_t>(out->h));
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.failure, pngFailed, pngWarned);
   if (r.png) r.info = png_create_info_struct(r.png);
-  const bool ok = r.info && readPng(r, out.get());
-  if (r.png) png_destroy_read_struct(&r.png, &r.info, nullptr);
-  if (!ok) {
+  if (!r.info || !readPng(r, out.get())) {
     if (why) *why = "cannot decode the PNG (" + (r.failure.empty() ? "no memory" : r.failure) + ")";
     return nullptr;
   }
@@ -113,12 +127,6 @@ struct JpegErrors {
   char failure[JMSG_LENGTH_MAX];
 };
 
-struct JpegReading {
-  JpegErrors errors{};
-  jpeg_decompress_struct info{};
-  std::vector<JSAMPROW> rows;
-};
-
 void jpegFailed(j_common_ptr info) {
   auto* e = reinterpret_cast<JpegErrors*>(info->err);
   info->err->format_message(info, e->failure);
@@ -128,8 +136,27 @@ void jpegFailed(j_common_ptr info) {
 // libjpeg's warnings (corrupt data it decodes past) would print a line each.
 void jpegSaidNothing(j_common_ptr) {}
 
+// The error manager is in place before libjpeg is first called: making the
+// decompressor allocates, and running out of memory there already jumps.
+struct JpegReading {
+  JpegReading() {
+    info.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = jpegFailed;
+    errors.mgr.output_message = jpegSaidNothing;
+  }
+  JpegReading(const JpegReading&) = delete;
+  JpegReading& operator=(const JpegReading&) = delete;
+  // Sound on a decompressor never made, or half made: it frees only what
+  // libjpeg's memory manager holds.
+  ~JpegReading() { jpeg_destroy_decompress(&info); }
+  JpegErrors errors{};
+  jpeg_decompress_struct info{};
+  std::vector<JSAMPROW> rows;
+};
+
 bool readJpeg(JpegReading& r, const std::string& data, SDL_Surface* out) {
   if (setjmp(r.errors.jump)) return false;
+  jpeg_create_decompress(&r.info);
   jpeg_mem_src(&r.info, reinterpret_cast<const unsigned char*>(data.data()),
                static_cast<unsigned long>(data.size()));
   jpeg_read_header(&r.info, TRUE);
@@ -164,13 +191,7 @@ bool readJpeg(JpegReading& r, const std::string& data, SDL_Surface* out) {
 SurfacePtr decodeJpeg(const std::string& data, SurfacePtr out, std::string* why) {
   JpegReading r;
   r.rows.resize(static_cast<size_t>(out->h));
-  r.info.err = jpeg_std_error(&r.errors.mgr);
-  r.errors.mgr.error_exit = jpegFailed;
-  r.errors.mgr.output_message = jpegSaidNothing;
-  jpeg_create_decompress(&r.info);
-  const bool ok = readJpeg(r, data, out.get());
-  jpeg_destroy_decompress(&r.info);
-  if (!ok) {
+  if (!readJpeg(r, data, out.get())) {
     if (why) *why = std::string("cannot decode the JPEG (") + r.errors.failure + ")";
     return nullptr;
   }
@@ -178,6 +199,12 @@ SurfacePtr decodeJpeg(const std::string& data, SurfacePtr out, std::string* why)
 }
 
 struct PngWriting {
+  PngWriting() = default;
+  PngWriting(const PngWriting&) = delete;
+  PngWriting& operator=(const PngWriting&) = delete;
+  ~PngWriting() {
+    if (png) png_destroy_write_struct(&png, &info);
+  }
   std::string* out = nullptr;
   std::string failure;
   std::vector<png_bytep> rows;
@@ -185,8 +212,16 @@ struct PngWriting {
   png_infop info = nullptr;
 };
 
+// A string that cannot grow is told to libpng as its own error, outside the
+// handler: an exception must not unwind through libpng.
 void PNGCBAPI pngWrite(png_structp png, png_bytep data, size_t n) {
-  static_cast<PngWriting*>(png_get_io_ptr(png))->out->append(reinterpret_cast<char*>(data), n);
+  bool full = false;
+  try {
+    static_cast<PngWriting*>(png_get_io_ptr(png))->out->append(reinterpret_cast<char*>(data), n);
+  } catch (...) {
+    full = true;
+  }
+  if (full) png_error(png, "no memory for the encoded picture");
 }
 void PNGCBAPI pngFlush(png_structp) {}
 
@@ -233,10 +268,11 @@ bool encodePng(SDL_Surface* surface, std::string& png, std::string* why) {
   w.rows.resize(static_cast<size_t>(rgba->h));
   w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w.failure, pngFailed, pngWarned);
   if (w.png) w.info = png_create_info_struct(w.png);
-  const bool ok = w.info && writePng(w, rgba.get());
-  if (w.png) png_destroy_write_struct(&w.png, &w.info);
-  if (!ok)
+  const size_t before = png.size();
+  if (!w.info || !writePng(w, rgba.get())) {
+    png.resize(before);  // no half picture left behind
     return fail("cannot encode the PNG (" + (w.failure.empty() ? "no memory" : w.failure) + ")");
+  }
   return true;
 }
 

@@ -13,6 +13,10 @@ GameRuns& GameRuns::shared() {
 void GameRuns::keep(const ScoreEntry& entry) { RunRecording::shared().keep(entry); }
 
 bool GameRuns::watch(const ScoreEntry& entry, std::string& notePicture) {
+  if (sessionRecorded_) {
+    notePicture = "watchRecording.png";
+    return false;
+  }
   std::string text, error;
   if (!ScoreBoard::shared().readRecording(entry, text, &error)) {
     notePicture = "watchMissing.png";

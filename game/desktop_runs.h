@@ -11,4 +11,11 @@ class GameRuns : public DesktopRuns {
   void keep(const ScoreEntry& entry) override;
   bool watch(const ScoreEntry& entry, std::string& notePicture) override;
   bool watching() const override;
+
+  // A --record run: what it writes is the player's own input, which a
+  // recording watched would take over, so none is watched meanwhile.
+  void setSessionRecorded(bool on) { sessionRecorded_ = on; }
+
+ private:
+  bool sessionRecorded_ = false;
 };

@@ -9,6 +9,7 @@
 #include "engine/harness/test_card.h"
 #include "engine/parse.h"
 #include "engine/scene.h"
+#include "engine/scheduler.h"
 #include "engine/verbose.h"
 #include "engine/view.h"
 #include "game/app_delegate.h"
@@ -16,12 +17,60 @@
 #include "game/run_recording.h"
 #include "game/scenes.h"
 #include "game/watch_session.h"
+#include "menus/game_begin.h"
 #include "shell/desktop_host.h"
 #include "shell/desktop_pages.h"
 #include "shell/eg_scene.h"
 #include "shell/scene_table.h"
 #include "shell/settings_keys.h"
 #include "shell/tavik_jni_helper.h"
+
+namespace {
+
+// The scene the player sees now, or the one a fade brings in.
+eng::Scene* sceneShownNow() {
+  eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+  if (scene && scene->isTransition())
+    scene = static_cast<eng::TransitionFade*>(scene)->getInScene();
+  return scene;
+}
+
+// The note that the desktop kept the window as it was; false when no scene
+// is there to hold it yet.
+bool tellFullscreenRefused() {
+  // A recording playing owns its scene and its input: a page over it would
+  // turn it from its path.
+  if (WatchSession::current()) return true;
+  eng::Scene* scene = sceneShownNow();
+  // The loading scene gives way by itself, and its page with it.
+  if (!scene || dynamic_cast<GameBegin*>(scene)) return false;
+  // A battle waits behind its pause panel rather than play on under the
+  // note (the one a fade brings in too: the note opens on it).
+  if (auto* battle = dynamic_cast<GameScene*>(scene)) battle->btnPauseClicked();
+  DesktopPage::openFullscreenRefused();
+  return true;
+}
+
+// A remembered fullscreen is asked for as the window opens, before any scene
+// runs: the note waits for the first scene that waits for the player.
+void tellFullscreenRefusedLater() {
+  static eng::Node* holder = [] {
+    eng::Node* n = eng::Node::create();
+    n->retain();  // kept for every run of the process
+    // Running on its own, in no scene, so that its timer fires whichever
+    // scene runs.
+    n->onEnter();
+    return n;
+  }();
+  eng::Director::getInstance()->getScheduler()->schedule(
+      [](float) {
+        if (tellFullscreenRefused())
+          eng::Director::getInstance()->getScheduler()->unschedule("fullscreenRefused", holder);
+      },
+      holder, "fullscreenRefused", 0.0f);
+}
+
+}  // namespace
 
 eng::GameHooks makeGameHooks() {
   eng::GameHooks hooks;
@@ -86,7 +135,9 @@ eng::GameHooks makeGameHooks() {
     if (sessionWatcher) sessionWatcher(a, b);
     RunRecording::shared().purchaseTakenOver(a, b);
   });
+  // Handed over only by a --record run, for as long as it records.
   hooks.host.watchPurchases = [](std::function<void(int, int)> watcher) {
+    GameRuns::shared().setSessionRecorded(watcher != nullptr);
     sessionWatcher = std::move(watcher);
   };
   hooks.host.scripted = [] {
@@ -97,16 +148,7 @@ eng::GameHooks makeGameHooks() {
   DesktopHost::shared()->setRuns(&GameRuns::shared());
   // F11 that the desktop refuses answers on screen, not only on stderr.
   eng::View::setFullscreenRefusedHandler([] {
-    // A recording playing owns its scene and its input: a page over it would
-    // turn it from its path.
-    if (WatchSession::current()) return;
-    // A battle waits behind its pause panel rather than play on under the
-    // note (the one a fade brings in too: the note opens on it).
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (scene && scene->isTransition())
-      scene = static_cast<eng::TransitionFade*>(scene)->getInScene();
-    if (auto* battle = dynamic_cast<GameScene*>(scene)) battle->btnPauseClicked();
-    DesktopPage::openFullscreenRefused();
+    if (!tellFullscreenRefused()) tellFullscreenRefusedLater();
   });
   hooks.watchReplay = [](const std::string& text) { return WatchSession::startStandalone(text); };
   // The card is no game scene: the game banks the coins, the card counts the result.

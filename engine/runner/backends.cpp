@@ -119,7 +119,9 @@ class WindowPlatform : public Platform {
       return open;
     };
     port.showFrame = [this] {
-      if (!window_->isInBackground()) Director::getInstance()->drawScene();
+      if (window_->isInBackground()) return;
+      Director::getInstance()->drawScene();
+      tellFirstFrameShown();
     };
     Harness harness(*request_.host, *request_.out, *request_.err, std::move(port));
     harness.setRecorder(request_.recorder);

@@ -9,6 +9,7 @@
 
 #include "engine/director.h"
 #include "engine/sdl/sdl_view.h"
+#include "engine/sdl/window_start.h"
 
 namespace eng {
 
@@ -79,6 +80,7 @@ int runWindowLoop(SdlView& view, WindowLoopStats* stats) {
     // A held replay takes no steps, yet its controls still change the frame.
     if ((steps > 0 || director->isHeld()) && director->takeFrameChanged()) {
       director->drawScene();
+      tellFirstFrameShown();
       if (stats) ++stats->draws;
       continue;
     }

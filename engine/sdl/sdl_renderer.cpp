@@ -4,7 +4,7 @@
 // Cannot: run a shader of ours; a texture coordinate outside 0..1 is clamped,
 // as SDL would refuse the whole batch. On SDL's fixed-function GL path it sets
 // a little GL state of its own (a picture's storage, a fragment program) for
-// Mesa's software rasterizer; any other GL driver just draws the same.
+// Mesa's software rasterizer, only when the GL driver is llvmpipe.
 #include "engine/sdl/sdl_renderer.h"
 
 #include <SDL.h>
@@ -21,6 +21,7 @@
 #include "engine/picture_codec.h"
 #include "engine/sdl_handles.h"
 #include "engine/texture.h"
+#include "engine/verbose.h"
 #include "engine/view.h"
 
 namespace eng {
@@ -204,6 +205,14 @@ class GlFastFill {
   bool uprightSoFar_ = true;  // nothing turned drawn yet this frame
 };
 
+// The GL driver's own name (GL_RENDERER) of the current context, or "".
+std::string glRendererName() {
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = get ? get(GL_RENDERER) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
 class SdlRenderer final : public Renderer, public TextureBackend {
  public:
   // `surface` is the software renderer's frame, if it draws into one.
@@ -216,7 +225,17 @@ class SdlRenderer final : public Renderer, public TextureBackend {
     }
     fixedFunction_ =
         name_ == "opengl" && !SDL_GetHintBoolean(SDL_HINT_RENDER_OPENGL_SHADERS, SDL_TRUE);
-    if (fixedFunction_) fastFill_.load();
+    // All of GlFastFill pays only on llvmpipe: on a GPU the mid-frame wait
+    // stalls the CPU for nothing and the program switches cost flushes.
+    if (fixedFunction_) {
+      const std::string gl = glRendererName();
+      const bool llvmpipe = gl.find("llvmpipe") != std::string::npos;
+      if (llvmpipe) fastFill_.load();
+      if (isVerbose())
+        std::fprintf(stderr, "renderer: GL on %s, %s\n",
+                     gl.empty() ? "an unnamed driver" : gl.c_str(),
+                     llvmpipe ? "its fast rectangle path on" : "SDL's plain drawing");
+    }
     verts_.reserve(4 * 512);
     idx_.reserve(6 * 512);
     updateMapping();

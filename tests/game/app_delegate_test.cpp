@@ -9,9 +9,12 @@
 #include <utility>
 
 #include "../shell/game_test_support.h"
+#include "engine/file_utils.h"
+#include "engine/scene.h"
 #include "engine/sdl/sdl_view.h"
 #include "engine/view.h"
 #include "game/game_hooks.h"
+#include "shell/desktop_pages.h"
 #include "shell/settings_keys.h"
 #include "shell/tavik_jni_helper.h"
 
@@ -120,6 +123,58 @@ TEST_F(AppDelegateTest, DesktopRunOpensAHalfSizeWindow) {
   }
   eng::View::setWindowMaker(nullptr);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A desktop that refuses the remembered fullscreen while the window opens,
+// as a backend tells it: before any scene runs.
+class RefusingAtStart : public eng::View {
+ public:
+  static eng::View* open(int w, int h) {
+    eng::View* view =
+        eng::View::createHeadless(eng::Size(static_cast<float>(w), static_cast<float>(h)));
+    fullscreenRefused();
+    return view;
+  }
+};
+
+// The note waits for the first scene that waits for the player: the loading
+// scene would take it away with itself. Shown once, the window as it was.
+TEST_F(AppDelegateTest, AFullscreenRefusedAtStartIsToldOnTheHomeScreen) {
+  eng::FileUtils::getInstance()->setSearchRoot(PELVARO_ASSET_DIR);
+  eng::GameHooks hooks = makeGameHooks();
+  eng::View::setWindowMaker(
+      [](const std::string&, int w, int h) { return RefusingAtStart::open(w, h); });
+  {
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    eng::View* view = eng::Director::getInstance()->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    const eng::Size windowed = view->getFrameSize();
+    auto* director = eng::Director::getInstance();
+    int loadingFrames = 0;
+    while (loadingFrames < 600 && DesktopPage::current() == nullptr) {
+      frames(1);
+      ++loadingFrames;
+      ASSERT_NE(director->getRunningScene(), nullptr);
+    }
+    ASSERT_NE(DesktopPage::current(), nullptr)
+        << "no note on " << director->getRunningScene()->className();
+    EXPECT_EQ(DesktopPage::current()->getName(), "fullscreenRefused");
+    eng::Scene* shown = director->getRunningScene();
+    if (shown->isTransition()) shown = static_cast<eng::TransitionFade*>(shown)->getInScene();
+    EXPECT_STREQ(shown->className(), "HomeScene");
+    EXPECT_GT(loadingFrames, 60);
+    EXPECT_EQ(view->getFrameSize(), windowed);
+    // Closed, it does not come back.
+    frames(60);
+    DesktopPage::current()->close();
+    frames(60);
+    EXPECT_EQ(DesktopPage::current(), nullptr);
+    director->reset();
+  }
+  eng::Director::getInstance()->setOpenGLView(nullptr);
+  eng::View::setWindowMaker(nullptr);
+  eng::View::setFullscreenRefusedHandler(nullptr);
 }
 
 TEST(GameHooksTest, NamesTheScenesAndFeedsTheDesktopHost) {

@@ -62,6 +62,27 @@ if(NOT replay_out STREQUAL "{\"replay\":\"end\",\"frame\":${frame},\"digest\":\"
 endif()
 file(READ ${run} whole)
 
+# Watching while --record writes the player's own play down would record
+# another's input: refused with its note on the board, and on the command
+# line with an error, nothing written.
+set(recorded ${WORKDIR}/recorded.replay)
+execute_process(COMMAND ${EXE} --headless --data-dir ${WORKDIR}/data --assets ${ASSETS}
+    --script ${WATCH} --record ${recorded} WORKING_DIRECTORY ${WORKDIR}
+  OUTPUT_VARIABLE out ERROR_VARIABLE e RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  fail("the board watched under --record exited with ${rc}:\n${e}")
+endif()
+if(NOT out MATCHES "\"scene\":\"ScoreBoardScene\",\"node\":null" OR
+   NOT out MATCHES "\"picture\":\"watchRecording.png\"")
+  fail("a run watched under --record was not refused on the screen:\n${out}")
+endif()
+file(REMOVE ${recorded})
+execute_process(COMMAND ${EXE} --headless --replay ${run} --record ${recorded} --assets ${ASSETS}
+  OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE rc)
+if(rc EQUAL 0 OR NOT e MATCHES "--record" OR EXISTS ${recorded})
+  fail("--replay with --record was not refused (${rc}):\n${e}")
+endif()
+
 # Recorded by another version: refused with its note, and by --replay.
 string(REGEX REPLACE "^replay 1 pelvaro [^ ]+ " "replay 1 pelvaro 0.0.0-old " old "${whole}")
 file(WRITE ${run} "${old}")

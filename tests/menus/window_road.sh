@@ -84,7 +84,8 @@ shot() {
 }
 
 start
-await 'scene: HomeScene' 0; shot home
+await 'scene: HomeScene' 0
+await 'window: first frame shown' 0; shot home
 press 240 130 playButton ChooseGameType; shot game_type       # play
 press 240 580 storyButton ChooseMapScene; shot map            # story
 press 137 209 planet1 ChooseCharacterScene; shot character    # planet 1
@@ -102,6 +103,8 @@ press 240 300 freeButton ChooseCharacterScene # free play
 press 375 55 playButton ShopScene
 press 375 45 playButton GameScene; shot free_battle
 stop
+# Told once a run, for the start-up benchmark's clock.
+[ "$(seen 'window: first frame shown')" -eq 1 ] || fail "first frame told $(seen 'window: first frame shown') times"
 
 # What the road left behind, read by a headless run over the same data folder.
 settings=$(printf 'settings\nquit\n' |
