@@ -10,6 +10,7 @@
 #include "engine/director.h"
 #include "engine/harness/harness.h"
 #include "engine/headless/recording_audio.h"
+#include "engine/late_audio.h"
 #include "engine/sdl/sdl_audio.h"
 #include "engine/sdl/sdl_input.h"
 #include "engine/sdl/sdl_view.h"
@@ -62,9 +63,14 @@ class WindowPlatform : public Platform {
     if (r.scriptedWindow) {
       AudioEngine::setInstance(std::make_unique<RecordingAudioEngine>());
     } else {
-      std::string warning;
-      AudioEngine::setInstance(createSdlAudioEngine(&warning));
-      if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+      // The sound device opens once the first frame is out (see below); what
+      // the game asks of it before then is kept for it.
+      AudioEngine::setInstance(std::make_unique<LateAudioEngine>([] {
+        std::string warning;
+        std::unique_ptr<AudioEngine> audio = createSdlAudioEngine(&warning);
+        if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+        return audio;
+      }));
     }
     SdlWindowOptions windows;
     windows.fitDisplay = r.fitFirstWindow;
@@ -78,9 +84,17 @@ class WindowPlatform : public Platform {
             view.input().setVirtualPadsOnly(true);
             return;
           }
-          std::string error;
-          if (!view.input().startGamepads(&error))
-            std::fprintf(stderr, "%s: no gamepads (%s)\n", name_.c_str(), error.c_str());
+          // Neither the sound device nor the gamepads are needed for the first
+          // frame, and opening them costs the start tens of milliseconds
+          // (decoding the effects the loading scene preloads, a udev scan);
+          // they open right after it, before the first sound or press matters.
+          view.afterFirstFrame([this, &view] {
+            if (auto* late = dynamic_cast<LateAudioEngine*>(AudioEngine::getInstance()))
+              late->start();
+            std::string error;
+            if (!view.input().startGamepads(&error))
+              std::fprintf(stderr, "%s: no gamepads (%s)\n", name_.c_str(), error.c_str());
+          });
         },
         windows);
   }
@@ -121,7 +135,7 @@ class WindowPlatform : public Platform {
     port.showFrame = [this] {
       if (window_->isInBackground()) return;
       Director::getInstance()->drawScene();
-      tellFirstFrameShown();
+      window_->frameShown();
     };
     Harness harness(*request_.host, *request_.out, *request_.err, std::move(port));
     harness.setRecorder(request_.recorder);

@@ -9,7 +9,6 @@
 
 #include "engine/director.h"
 #include "engine/sdl/sdl_view.h"
-#include "engine/sdl/window_start.h"
 
 namespace eng {
 
@@ -35,7 +34,9 @@ int runWindowLoop(SdlView& view, WindowLoopStats* stats) {
   Director* director = Director::getInstance();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
-  double pending = 0;  // real time not yet turned into steps
+  // Real time not yet turned into steps. The first step is due at once: the
+  // first frame need not wait a step's time to be shown.
+  double pending = Director::kFrameTimeD / director->getPace();
   director->markFrameChanged();
 
   for (;;) {
@@ -80,7 +81,7 @@ int runWindowLoop(SdlView& view, WindowLoopStats* stats) {
     // A held replay takes no steps, yet its controls still change the frame.
     if ((steps > 0 || director->isHeld()) && director->takeFrameChanged()) {
       director->drawScene();
-      tellFirstFrameShown();
+      view.frameShown();
       if (stats) ++stats->draws;
       continue;
     }

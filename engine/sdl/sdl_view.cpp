@@ -21,6 +21,7 @@
 #include "engine/sdl/sdl_desktop.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/texture.h"
+#include "engine/verbose.h"
 
 namespace eng {
 
@@ -106,6 +107,27 @@ void useSdlWindows(std::function<void(SdlView&)> opened, SdlWindowOptions option
     if (opened) opened(*view);
     return view;
   });
+}
+
+void SdlView::frameShown() {
+  if (frameShown_) return;
+  frameShown_ = true;
+  if (isVerbose()) {
+    std::fprintf(stderr, "window: first frame shown\n");
+    std::fflush(stderr);
+  }
+  // Taken out first: work that asks for more work gets it at once.
+  std::vector<std::function<void()>> work;
+  work.swap(afterFirstFrame_);
+  for (auto& w : work) w();
+}
+
+void SdlView::afterFirstFrame(std::function<void()> work) {
+  if (!work) return;
+  if (frameShown_)
+    work();
+  else
+    afterFirstFrame_.push_back(std::move(work));
 }
 
 bool SdlView::handleEvent(const SDL_Event& e) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/sdl/sdl_input.h"
 #include "engine/sdl_handles.h"
@@ -65,6 +66,14 @@ class SdlView : public View {
   // application. Returns false on quit.
   bool handleEvent(const SDL_Event& event);
 
+  // Called by the loops once a frame went to the window. The first time it
+  // says so under --verbose ("window: first frame shown", the start-up
+  // benchmark's clock) and then runs what waited for that frame.
+  void frameShown();
+  // Work the first frame need not wait for (the sound device, gamepads): it
+  // runs right after that frame, in the order given; at once if it is out.
+  void afterFirstFrame(std::function<void()> work);
+
  private:
   SdlView(WindowPtr window, Size frame, std::unique_ptr<Renderer> renderer);
 
@@ -100,6 +109,8 @@ class SdlView : public View {
   uint64_t placeChangedAt_ = 0;  // the director's step
   bool fingerDown_ = false;
   Vec2 finger_;  // where the mouse's finger is, in design units
+  bool frameShown_ = false;
+  std::vector<std::function<void()>> afterFirstFrame_;
 };
 
 // Lets View::createWithRect open SDL windows; each one opened is handed to

@@ -3,10 +3,7 @@
 // compose table is read at that point.
 #include "engine/sdl/window_start.h"
 
-#include <cstdio>
 #include <cstdlib>
-
-#include "engine/verbose.h"
 
 namespace eng {
 
@@ -18,14 +15,6 @@ ComposeTableSkipped::ComposeTableSkipped() {
 
 ComposeTableSkipped::~ComposeTableSkipped() {
   if (set_) unsetenv("XCOMPOSEFILE");
-}
-
-void tellFirstFrameShown() {
-  static bool told = false;
-  if (told || !isVerbose()) return;
-  told = true;
-  std::fprintf(stderr, "window: first frame shown\n");
-  std::fflush(stderr);
 }
 
 }  // namespace eng

@@ -1,5 +1,5 @@
-// What a window's start can leave out (the compose table of an input method
-// the game never uses), and the word that its first frame is out.
+// What a window's start can leave out: the compose table of an input method
+// the game never uses.
 #pragma once
 
 namespace eng {
@@ -19,10 +19,5 @@ class ComposeTableSkipped {
  private:
   bool set_ = false;
 };
-
-// Under --verbose, once a run: "window: first frame shown" on stderr right
-// after the first frame went to the window, so that a benchmark can stop its
-// clock there rather than at the exit. The game itself reads no clock.
-void tellFirstFrameShown();
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "engine/settings_store.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
+#include "engine/verbose.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -627,4 +629,50 @@ TEST_F(SdlViewTest, TheWindowOpensWhereTheLastRunLeftIt) {
   EXPECT_FALSE(zoomed->isFullscreen());
   EXPECT_EQ(zoomed->place().windowed.w, 480);
   store->close();
+}
+
+// What the first frame need not wait for (the sound device, gamepads) runs
+// once it is out, in order, and the line the start-up benchmark stops its
+// clock at is written once, under --verbose only.
+TEST_F(SdlViewTest, WorkForAfterTheFirstFrameRunsOnceItIsShown) {
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  auto* d = eng::Director::getInstance();
+  std::vector<std::string> ran;
+  uint64_t framesAtFirst = 0;
+  view_->afterFirstFrame([&] {
+    ran.push_back("device");
+    framesAtFirst = d->getTotalFrames();
+  });
+  view_->afterFirstFrame([&] {
+    ran.push_back("pads");
+    view_->afterFirstFrame([&] { ran.push_back("asked by the pads"); });
+  });
+  eng::Scene* still = eng::Scene::create();
+  still->addChild(eng::Sprite::create("card_ship.png"));
+  d->replaceScene(still);
+  quitAfter(still, 0.2f);
+  const uint64_t framesBefore = d->getTotalFrames();
+  eng::setVerbose(true);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(eng::runWindowLoop(*view_), 0);
+  const std::string told = testing::internal::GetCapturedStderr();
+  eng::setVerbose(false);
+  EXPECT_EQ(ran, (std::vector<std::string>{"device", "pads", "asked by the pads"}));
+  // Right after the first frame: the first step's, taken at once.
+  EXPECT_EQ(framesAtFirst - framesBefore, 1u);
+  size_t lines = 0;
+  for (size_t at = told.find("window: first frame shown\n"); at != std::string::npos;
+       at = told.find("window: first frame shown\n", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << told;
+
+  // Once it is out, work runs at once; the line is not written again.
+  testing::internal::CaptureStderr();
+  view_->afterFirstFrame([&] { ran.push_back("later"); });
+  view_->frameShown();
+  eng::setVerbose(true);
+  view_->frameShown();
+  eng::setVerbose(false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ran.back(), "later");
 }
