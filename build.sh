@@ -51,15 +51,21 @@ install_packages() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
-# Configures a preset's folder, build/PRESET. CMake keeps the generator a folder was first
-# made with and refuses another, so a folder made before its preset named another one is
-# configured afresh (its cache and objects go, and it builds from the start).
+# Configures a preset's folder, build/PRESET. CMake keeps the generator and the compiler a
+# folder was first made with (it refuses another generator, and takes a new compiler only by
+# dropping the cache's other settings), so a folder made before its preset named other ones
+# is configured afresh (its cache and objects go, and it builds from the start).
 configure() {
-  local cache="build/$1/CMakeCache.txt" generator
+  local cache="build/$1/CMakeCache.txt" generator compiler cached
   generator=$(cmake -DPRESET="$1" -P cmake/preset_generator.cmake)
+  compiler=$(cmake -DPRESET="$1" -DENVIRONMENT=CXX -P cmake/preset_generator.cmake)
+  cached=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache" 2>/dev/null || true)
   if [ -n "$generator" ] && [ -f "$cache" ] &&
     ! grep -qxF "CMAKE_GENERATOR:INTERNAL=$generator" "$cache"; then
     echo "build/$1 was made by another generator than $generator: configuring it afresh"
+    cmake --preset "$1" --fresh
+  elif [ -n "$compiler" ] && [ -f "$cache" ] && [ "$(basename "$cached")" != "$compiler" ]; then
+    echo "build/$1 was made with another compiler than $compiler: configuring it afresh"
     cmake --preset "$1" --fresh
   else
     cmake --preset "$1"

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uintmax_t kMaxRecordingBytes = ScoreBoard::kMaxRecordingBytes;
 constexpr const char* kIncoming = ".incoming.replay";
 
 struct StatementDeleter {

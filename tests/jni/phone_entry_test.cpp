@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 class PhoneLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    handle_ = dlopen(PELVARO_JNI_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after dlclose, as the phone never unloads it: what the library's
+    // statics still hold at the end is not a leak, and the leak check must see them.
+    handle_ = dlopen(PELVARO_JNI_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(handle_, nullptr) << dlerror();
   }
   void TearDown() override {
