@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
   measure("headless, exec to a battle's frame:", battle, 30, runs);
   // The same script in a real window, the clock stopped once its first
   // frame is out. The script's run opens no sound device and no gamepads;
-  // the player's run (no script, asked to quit once the frame is out) does.
+  // the player's run (no script, asked to quit once the frame is out) opens
+  // them right after that frame, so it runs the game's own loop to it.
   if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) {
     const std::vector<std::string> player = {PELVARO_GAME, "--verbose",  "--zoom",
                                              "2",          "--assets",   PELVARO_ASSET_DIR,

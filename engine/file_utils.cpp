@@ -138,6 +138,14 @@ bool FileUtils::readFile(const std::string& fullPath, std::string& out, size_t m
 
 bool FileUtils::writeFile(const std::string& fullPath, const std::string& bytes, std::string* why,
                           const WriteOptions& how) {
+  return writeFileFrom(
+      fullPath, [&bytes](const ByteSink& sink) { return sink(bytes.data(), bytes.size()); }, why,
+      how);
+}
+
+bool FileUtils::writeFileFrom(const std::string& fullPath,
+                              const std::function<bool(const ByteSink&)>& produce, std::string* why,
+                              const WriteOptions& how) {
   const int flags =
       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | (how.ownOnly ? O_NOFOLLOW : 0);
   const int fd = ::open(fullPath.c_str(), flags, how.ownOnly ? 0600 : 0644);
@@ -145,24 +153,37 @@ bool FileUtils::writeFile(const std::string& fullPath, const std::string& bytes,
     if (why) *why = std::strerror(errno);
     return false;
   }
-  int error = 0;
-  for (size_t done = 0; done < bytes.size() && error == 0;) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (error == 0 && how.durable && ::fsync(fd) != 0) error = errno;
   struct stat st {};
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  int error = 0;
+  const ByteSink sink = [fd, &error](const char* data, size_t size) {
+    for (size_t done = 0; done < size && error == 0;) {
+      const ssize_t n = ::write(fd, data + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? errno : EIO;
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    return error == 0;
+  };
+  bool made = true;
+  try {
+    made = produce(sink);
+  } catch (...) {
+    // The file goes, as for any write that failed, before the error travels on.
+    ::close(fd);
+    if (regular) ::unlink(fullPath.c_str());
+    throw;
+  }
+  const bool incomplete = !made && error == 0;
+  if (error == 0 && !incomplete && how.durable && ::fsync(fd) != 0) error = errno;
   // A network or full file system may report the failure only here.
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0) return true;
+  if (error == 0 && !incomplete) return true;
   if (regular) ::unlink(fullPath.c_str());
-  if (why) *why = std::strerror(error);
+  if (why) *why = incomplete ? "incomplete" : std::strerror(error);
   return false;
 }
 

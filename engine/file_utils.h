@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,15 @@ class FileUtils {
   // written whole is removed rather than left cut short.
   static bool writeFile(const std::string& fullPath, const std::string& bytes,
                         std::string* why = nullptr, const WriteOptions& how = WriteOptions());
+  // The same for bytes made as they are written (a file too large to hold
+  // whole): `produce` hands them in parts to the sink it is given, which says
+  // false once a write failed; it returns false if it could not make them
+  // all, and the file is then removed too ("incomplete", unless a write
+  // failed first).
+  using ByteSink = std::function<bool(const char* data, size_t size)>;
+  static bool writeFileFrom(const std::string& fullPath,
+                            const std::function<bool(const ByteSink&)>& produce,
+                            std::string* why = nullptr, const WriteOptions& how = WriteOptions());
 
   // True for a non-empty relative name none of whose parts is "..".
   static bool isSafeRelativeName(const std::string& name);

@@ -133,9 +133,25 @@ void RunRecording::stepEnds() {
   if (!keepPending_) return;
   keepPending_ = false;
   // Between two steps: the recording ends on a state a replay reaches too.
-  const std::string text = tape_->snapshot();
+  // Streamed from the scratch file into the board's: an hour of play is
+  // megabytes, never held whole.
+  bool unread = false;
+  ScoreBoard::RecordingWriter write;
+  if (tape_->intact())
+    write = [this, &unread](const ScoreBoard::RecordingSink& sink) {
+      bool sunk = true;
+      const bool made = tape_->snapshotTo([&](const char* data, size_t size) {
+        sunk = sink(data, size);
+        return sunk;
+      });
+      unread = !made && sunk;
+      return made;
+    };
   std::string error;
-  const long long id = ScoreBoard::shared().record(entryId_, pending_, text, &error);
+  long long id = ScoreBoard::shared().record(entryId_, pending_, write, &error);
+  // A recording that lost a part, or cannot be read back, is none: the score
+  // is still kept.
+  if (!id && unread) id = ScoreBoard::shared().record(entryId_, pending_, std::string(), &error);
   if (id) entryId_ = id;
   if (!id && !error.empty())
     std::fprintf(stderr, "score board: cannot keep the run (%s)\n", error.c_str());

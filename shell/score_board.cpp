@@ -169,13 +169,47 @@ bool ScoreBoard::wouldEnter(int score) const {
 
 long long ScoreBoard::record(long long id, const ScoreEntry& entry, const std::string& recording,
                              std::string* error) {
+  RecordingWriter write;
+  if (!recording.empty())
+    write = [&recording](const RecordingSink& sink) {
+      return sink(recording.data(), recording.size());
+    };
+  return record(id, entry, write, error);
+}
+
+long long ScoreBoard::record(long long id, const ScoreEntry& entry, const RecordingWriter& write,
+                             std::string* error) {
   ScoreEntry e = entry;
   e.recording.clear();
   if (e.score < 0) return 0;
 
+  // At most the limit the board reads back, counted as it is made.
+  std::uintmax_t made = 0;
+  bool tooLarge = false;
+  auto limited = [&](const RecordingSink& sink) {
+    return write([&](const char* data, size_t size) {
+      made += size;
+      if (made > kMaxRecordingBytes) tooLarge = true;
+      return !tooLarge && sink(data, size);
+    });
+  };
+  auto refused = [&](const std::string& why) {
+    if (error)
+      *error = tooLarge ? "the recording is larger than the board keeps (" +
+                              std::to_string(kMaxRecordingBytes) + " bytes)"
+                        : why;
+    return 0LL;
+  };
+
   sqlite3* db = database();
   if (!db) {
     // In memory: the same rules, nothing on the disk.
+    std::string recording;
+    if (write && !limited([&recording](const char* data, size_t size) {
+          recording.append(data, size);
+          return true;
+        }))
+      return refused("the recording is incomplete");
     for (Kept& k : memory_) {
       if (k.entry.id == id && id != 0) {
         k.entry.score = std::max(k.entry.score, e.score);
@@ -204,23 +238,22 @@ long long ScoreBoard::record(long long id, const ScoreEntry& entry, const std::s
   });
   if (mine == rows.end() && !wouldEnter(e.score)) return 0;
 
-  const std::string folder = recording.empty() ? "" : runsFolderMade(runsFolder(), error);
-  if (!recording.empty() && folder.empty()) return 0;
+  const bool recorded = static_cast<bool>(write);
+  const std::string folder = recorded ? runsFolderMade(runsFolder(), error) : "";
+  if (recorded && folder.empty()) return 0;
   const std::string incoming = folder + "/" + kIncoming;
   // Whole and on the disk before any row names it.
   eng::WriteOptions durable;
   durable.durable = durable.ownOnly = true;
   std::string why;
-  if (!recording.empty() && !eng::FileUtils::writeFile(incoming, recording, &why, durable)) {
-    if (error) *error = "cannot write " + incoming + " (" + why + ")";
-    return 0;
-  }
+  if (recorded && !eng::FileUtils::writeFileFrom(incoming, limited, &why, durable))
+    return refused("cannot write " + incoming + " (" + why + ")");
 
   // The row and the rows it pushes off commit together; the file takes its
   // name inside the same transaction, so a kill leaves at worst a file no row
   // names, which sweep() removes.
   if (!exec(db, "BEGIN IMMEDIATE", error)) {
-    if (!recording.empty()) unlink(incoming.c_str());
+    if (recorded) unlink(incoming.c_str());
     return 0;
   }
   std::string named;
@@ -228,7 +261,7 @@ long long ScoreBoard::record(long long id, const ScoreEntry& entry, const std::s
     if (error) *error = why;
     exec(db, "ROLLBACK", nullptr);
     if (!named.empty()) unlink(named.c_str());
-    if (!recording.empty()) unlink(incoming.c_str());
+    if (recorded) unlink(incoming.c_str());
     return 0LL;
   };
   long long rowId = 0;
@@ -247,7 +280,7 @@ long long ScoreBoard::record(long long id, const ScoreEntry& entry, const std::s
     rowId = sqlite3_last_insert_rowid(db);
   }
   std::string name = mine != rows.end() ? mine->recording : "";
-  if (!recording.empty()) {
+  if (recorded) {
     if (name.empty()) name = "run-" + std::to_string(rowId) + ".replay";
     const std::string target = folder + "/" + name;
     if (std::rename(incoming.c_str(), target.c_str()) != 0)

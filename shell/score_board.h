@@ -5,6 +5,7 @@
 // While the settings are in memory only, so is the board.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ class ScoreBoard {
   // commit in one transaction, then their files go. Returns the entry's id,
   // or 0 when the run does not enter or cannot be stored (`error` says why).
   long long record(long long id, const ScoreEntry& entry, const std::string& recording,
+                   std::string* error = nullptr);
+  // The same with the recording made as it is written (hours of play need
+  // not be held whole): `write` hands it in parts to the sink it is given
+  // and returns false if it could not make it all; the run is then not
+  // kept. Null: no recording. More than kMaxRecordingBytes is refused.
+  using RecordingSink = std::function<bool(const char*, size_t)>;
+  using RecordingWriter = std::function<bool(const RecordingSink&)>;
+  long long record(long long id, const ScoreEntry& entry, const RecordingWriter& write,
                    std::string* error = nullptr);
 
   // The recording of an entry; false with `error` set when it is gone.

@@ -125,17 +125,14 @@ bool ScratchFile::append(const char* data, size_t size) {
   return true;
 }
 
-bool ScratchFile::readAll(size_t size, std::string& out) const {
-  const size_t start = out.size();
-  out.resize(start + size);
+bool ScratchFile::copyTo(size_t size, const std::function<bool(const char*, size_t)>& to) const {
+  std::vector<char> block(std::min<size_t>(size, 64u << 10));
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::pread(fd_, &out[start + done], size - done, static_cast<off_t>(done));
+    const ssize_t n =
+        ::pread(fd_, block.data(), std::min(block.size(), size - done), static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      out.resize(start);
-      return false;
-    }
+    if (n <= 0 || !to(block.data(), static_cast<size_t>(n))) return false;
     done += static_cast<size_t>(n);
   }
   return true;
@@ -358,6 +355,20 @@ void Recorder::spool() {
 
 std::string Recorder::snapshot(StateDigest* last) {
   if (lost_) return "";
+  // Hours of play are megabytes: one allocation of the whole, not a doubling.
+  std::string whole;
+  whole.reserve(header_.line().size() + settings_.size() + bodyBytes() + 256);
+  const bool ok = snapshotTo(
+      [&whole](const char* data, size_t size) {
+        whole.append(data, size);
+        return true;
+      },
+      last);
+  return ok ? whole : std::string();
+}
+
+bool Recorder::snapshotTo(const Sink& to, StateDigest* last) {
+  if (lost_) return false;
   std::ostringstream tail;
   std::deque<Entry> rest = pending_;
   uint64_t written = writtenGap_;
@@ -370,15 +381,11 @@ std::string Recorder::snapshot(StateDigest* last) {
   tail << "end\n";
   const std::string head = header_.line() + '\n' + settings_;
   const std::string held = memory_.str(), end = tail.str();
-  // Hours of play are megabytes: one allocation of the whole, not a doubling.
-  std::string whole;
-  whole.reserve(head.size() + spooled_ + held.size() + end.size());
-  whole += head;
-  if (spooled_ > 0 && !scratch_.readAll(spooled_, whole)) return "";
-  whole += held;
-  whole += end;
+  if (!to(head.data(), head.size())) return false;
+  if (spooled_ > 0 && !scratch_.copyTo(spooled_, to)) return false;
+  if (!to(held.data(), held.size()) || !to(end.data(), end.size())) return false;
   if (last) *last = now;
-  return whole;
+  return true;
 }
 
 StateDigest Recorder::finish(bool& ok) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <sstream>
 #include <string>
@@ -35,8 +36,9 @@ class ScratchFile {
   bool open(const std::string& folder);
   bool isOpen() const { return fd_ >= 0; }
   bool append(const char* data, size_t size);
-  // Its first `size` bytes onto the end of `out`.
-  bool readAll(size_t size, std::string& out) const;
+  // Its first `size` bytes handed to `to` a part at a time; false if one
+  // could not be read or `to` said false.
+  bool copyTo(size_t size, const std::function<bool(const char*, size_t)>& to) const;
 
  private:
   int fd_ = -1;
@@ -73,6 +75,13 @@ class Recorder : public InputObserver {
   // it; the recording goes on. Between two steps only. Empty once part of
   // it was lost (the scratch file could not be written or read back).
   std::string snapshot(StateDigest* last = nullptr);
+  // The same replay handed to `to` in parts (the scratch file's a block at a
+  // time), never held whole; false when a snapshot would be empty (nothing
+  // handed), or when a part could not be read or `to` said false.
+  using Sink = std::function<bool(const char*, size_t)>;
+  bool snapshotTo(const Sink& to, StateDigest* last = nullptr);
+  // No part of the run was lost: a snapshot can be made.
+  bool intact() const { return !lost_; }
   // Mid-session: the bytes a snapshot would hold after its header, and how
   // many of them are held in memory rather than in the scratch file.
   uint64_t bodyBytes() { return spooled_ + bodyBytesInMemory(); }

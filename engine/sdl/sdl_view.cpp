@@ -1,6 +1,7 @@
 // Backend: the desktop window. Needs SDL's video (any driver; X11 is asked
-// through Xlib whether a window manager runs). Cannot: follow high-DPI
-// back buffers (one window pixel is one frame pixel), or keep a maximised
+// through Xlib whether a window manager runs) and GL to make the window once
+// (without it, a plain window). Cannot: follow high-DPI back buffers (one
+// window pixel is one frame pixel), or keep a maximised
 // window as such (the size before maximising is kept). The place kept is the
 // frame's outer corner, which only a window manager that tells SDL its
 // borders gives; elsewhere it is the picture's.
@@ -59,8 +60,17 @@ SdlView* SdlView::open(const std::string& title, int width, int height,
   const int x = displays.empty() ? SDL_WINDOWPOS_CENTERED : place.windowed.x;
   const int y = displays.empty() ? SDL_WINDOWPOS_CENTERED : place.windowed.y;
   // Pixels are pixels: no high-DPI back buffer, so the mouse and the frame agree.
+  // Made for GL from the start: the GL renderer would otherwise hide, destroy
+  // and make the window again, which the player sees as a second window and
+  // which costs a window manager's map and unmap on the way to the first
+  // frame. No depth buffer (see createWindowRenderer): the visual is chosen
+  // now. Where GL cannot load, a plain window takes the software renderer.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   WindowPtr w(SDL_CreateWindow(title.c_str(), x, y, place.windowed.w, place.windowed.h,
-                               SDL_WINDOW_RESIZABLE));
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL));
+  if (!w)
+    w.reset(SDL_CreateWindow(title.c_str(), x, y, place.windowed.w, place.windowed.h,
+                             SDL_WINDOW_RESIZABLE));
   if (!w) {
     if (error) *error = SDL_GetError();
     return nullptr;

@@ -764,6 +764,16 @@ TEST_F(RecorderTest, ALongRunMidSessionKeepsLittleInMemory) {
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     StateDigest last;
     const std::string text = rec->snapshot(&last);
+    // Streamed, the same text, and never more than a block of it at once.
+    std::string streamed;
+    size_t largest = 0;
+    EXPECT_TRUE(rec->snapshotTo([&](const char* data, size_t size) {
+      streamed.append(data, size);
+      largest = std::max(largest, size);
+      return true;
+    }));
+    EXPECT_EQ(streamed, text);
+    EXPECT_LT(largest, 100000u);
     rec.reset();
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 
@@ -809,6 +819,13 @@ TEST_F(RecorderTest, ARunMidSessionThatLostPartOfItselfGivesNoSnapshot) {
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, was);
   EXPECT_EQ(rec.snapshot(), "");
+  EXPECT_FALSE(rec.intact());
+  size_t handed = 0;
+  EXPECT_FALSE(rec.snapshotTo([&](const char*, size_t size) {
+    handed += size;
+    return true;
+  }));
+  EXPECT_EQ(handed, 0u);
   EXPECT_LT(rec.bodyBytesInMemory(), 100000u);
 }
 

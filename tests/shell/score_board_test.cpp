@@ -131,6 +131,52 @@ TEST_P(ScoreBoardTest, RaisingAnEntryKeepsOneRowAndItsFile) {
   }
 }
 
+// A recording made as it is written: kept as handed over, in parts; one
+// that cannot be made whole, or would be larger than the board reads back,
+// keeps nothing (no row, no file, not even the incoming one), and an entry
+// it would have raised keeps its file.
+TEST_P(ScoreBoardTest, ARecordingMadeAsItIsWrittenIsKeptWholeOrNotAtAll) {
+  const std::string block(1u << 20, 'x');
+  auto parts = [&](size_t n, bool fails) {
+    return [&block, n, fails](const ScoreBoard::RecordingSink& sink) {
+      for (size_t i = 0; i < n; ++i)
+        if (!sink(block.data(), block.size())) return false;
+      return !fails && sink("end\n", 4);
+    };
+  };
+  const long long id = board().record(0, run(40), ScoreBoard::RecordingWriter(parts(3, false)));
+  ASSERT_NE(id, 0);
+  ASSERT_EQ(board().entries().size(), 1u);
+  EXPECT_EQ(recordingOf(board().entries()[0]), block + block + block + "end\n");
+
+  struct Case {
+    const char* what;
+    size_t blocks;
+    bool fails;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"cut short", 2, true, "incomplete"},
+      {"too large", (ScoreBoard::kMaxRecordingBytes >> 20) + 1, false, "larger than the board"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_EQ(
+        board().record(0, run(50), ScoreBoard::RecordingWriter(parts(c.blocks, c.fails)), &error),
+        0);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(scores(), std::vector<int>{40});
+    EXPECT_EQ(board().record(id, run(60), ScoreBoard::RecordingWriter(parts(c.blocks, c.fails))),
+              0);
+    EXPECT_EQ(scores(), std::vector<int>{40});
+    EXPECT_EQ(recordingOf(board().entries()[0]).size(), 3 * block.size() + 4);
+    if (onDisk()) {
+      EXPECT_EQ(filesInRuns(), 1u);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(DiskAndMemory, ScoreBoardTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) {
                            return i.param ? "OnDisk" : "InMemory";
