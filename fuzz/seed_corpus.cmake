@@ -1,5 +1,5 @@
 # Gathers one fuzz target's seeds into OUT:
-#   cmake -DKIND=fonts|pictures|scripts|lines|settings|replays -DOUT=dir -DASSETS=dir
+#   cmake -DKIND=fonts|pictures|decoder|scripts|lines|settings|replays -DOUT=dir -DASSETS=dir
 #         -DSOURCE=dir -DSETTINGS_SEED=exe -P seed_corpus.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -30,6 +30,10 @@ elseif(KIND STREQUAL "pictures")
     endif()
   endforeach()
   copy_all(${small})
+elseif(KIND STREQUAL "decoder")
+  # Two small PNGs and a small JPEG of the content: the target mends the
+  # checksums of whatever the fuzzer makes of them.
+  copy_all(${ASSETS}/HP_root.png ${ASSETS}/Ku1_bullet1.png ${ASSETS}/bloodBar_smallMonster1.jpg)
 elseif(KIND STREQUAL "scripts")
   copy_all(${scripts})
 elseif(KIND STREQUAL "lines")
