@@ -30,12 +30,19 @@ pelvaro_test_suites(damaged_content_tests
 # ones do not.
 find_program(PELVARO_MSGFMT msgfmt REQUIRED)
 get_property(pelvaro_languages GLOBAL PROPERTY PELVARO_LANGUAGES)
+set(layout_english ${CMAKE_CURRENT_BINARY_DIR}/layout/en.findings)
+add_test(NAME assets.layout.en COMMAND ${CMAKE_COMMAND}
+  -DPREVIEW=$<TARGET_FILE:pelvaro_ui_preview> -DASSETS=${PELVARO_ASSET_DIR}
+  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/layout -DLANG=en -DENGLISH=${layout_english}
+  -P ${CMAKE_CURRENT_LIST_DIR}/check_layout.cmake)
+set_tests_properties(assets.layout.en PROPERTIES LABELS assets FIXTURES_SETUP layout_english)
 foreach(lang ${pelvaro_languages})
   add_test(NAME assets.po.${lang} COMMAND ${PELVARO_MSGFMT} --check --output-file=/dev/null
     ${PELVARO_ASSET_TEST_ROOT}/assets/po/${lang}.po)
   add_test(NAME assets.layout.${lang} COMMAND ${CMAKE_COMMAND}
     -DPREVIEW=$<TARGET_FILE:pelvaro_ui_preview> -DASSETS=${PELVARO_ASSET_DIR}
-    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/layout -DLANG=${lang}
+    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/layout -DLANG=${lang} -DENGLISH=${layout_english}
     -P ${CMAKE_CURRENT_LIST_DIR}/check_layout.cmake)
   set_tests_properties(assets.po.${lang} assets.layout.${lang} PROPERTIES LABELS assets)
+  set_tests_properties(assets.layout.${lang} PROPERTIES FIXTURES_REQUIRED layout_english)
 endforeach()

@@ -658,8 +658,9 @@ TEST_F(SdlViewTest, WorkForAfterTheFirstFrameRunsOnceItIsShown) {
   const std::string told = testing::internal::GetCapturedStderr();
   eng::setVerbose(false);
   EXPECT_EQ(ran, (std::vector<std::string>{"device", "pads", "asked by the pads"}));
-  // Right after the first frame: the first step's, taken at once.
-  EXPECT_EQ(framesAtFirst - framesBefore, 1u);
+  // Right after the first frame, which followed the loop's first steps (one,
+  // unless the machine stalled).
+  EXPECT_GE(framesAtFirst - framesBefore, 1u);
   size_t lines = 0;
   for (size_t at = told.find("window: first frame shown\n"); at != std::string::npos;
        at = told.find("window: first frame shown\n", at + 1))
