@@ -9,42 +9,15 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 // jpeglib needs FILE and size_t declared first.
 #include <jpeglib.h>
 
 #include "engine/picture_format.h"
-
-// Memory running out, for the codec's tests: once armed with n, the n-th
-// allocation through operator new from then on fails, once. Replaces the
-// operators for the whole test program; unarmed they only call malloc.
-std::atomic<long> gCodecFailAt{0};
-
-void* operator new(std::size_t n) {
-  if (gCodecFailAt.load(std::memory_order_relaxed) > 0 && gCodecFailAt.fetch_sub(1) == 1)
-    throw std::bad_alloc();
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-// The other forms too, so that every allocation and its release meet
-// (the sanitizer checks they are of one kind).
-void* operator new[](std::size_t n) { return ::operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return std::malloc(n ? n : 1); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace eng {
 namespace {
@@ -366,77 +339,28 @@ TEST(PictureCodecTest, WritesAPngThatReadsBackTheSame) {
   EXPECT_FALSE(encodePng(nullptr, png, &why));
 }
 
-// Memory running out at each allocation of an encode or a decode in turn:
-// a failure with a reason, or std::bad_alloc from our own code around the
-// libraries, never an exception through libpng (which would leave its state
-// behind for the leak check at the end of the program, and half a picture in
-// the string).
-TEST(PictureCodecTest, RunningOutOfMemoryAnywhereLeavesNothingBehind) {
-  const int w = 96, h = 64;
-  std::vector<uint32_t> frame;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      frame.push_back((codecSample(x, y, 0) << 16) | codecSample(x, y, 1));
-  SDL_Surface* s =
-      SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA8888);
-  ASSERT_NE(s, nullptr);
-  std::string encoded, why;
-  ASSERT_TRUE(encodePng(s, encoded, &why)) << why;
-
-  // Runs `step` with the n-th allocation failing, for n = 1, 2, ... until it
-  // gets through without reaching it; `step` says whether it succeeded.
-  auto everyAllocation = [](const char* name, auto step) {
-    SCOPED_TRACE(name);
-    for (long n = 1; n < 2000; ++n) {
-      bool ok = false;
-      gCodecFailAt = n;
-      try {
-        ok = step();
-      } catch (const std::bad_alloc&) {
-      }
-      if (gCodecFailAt.exchange(0) != 0) {
-        EXPECT_TRUE(ok);
-        EXPECT_GT(n, 1);
-        return;
-      }
-    }
-    ADD_FAILURE() << "still allocating";
-  };
-  everyAllocation("writing", [&] {
-    std::string png = "kept", reason;
-    bool ok = false;
-    try {
-      ok = encodePng(s, png, &reason);
-    } catch (const std::bad_alloc&) {
-      reason = "thrown";
-    }
-    if (ok) {
-      EXPECT_EQ(png.substr(4), encoded);
-    } else {
-      EXPECT_EQ(png, "kept");
-      EXPECT_NE(reason, "");
-    }
-    return ok;
-  });
-  SDL_FreeSurface(s);
-
-  PictureHeader header;
-  header.format = PictureFormat::Png;
-  header.width = w;
-  header.height = h;
-  everyAllocation("reading", [&] {
-    std::string reason;
-    return decodePicture(encoded, header, &reason) != nullptr;
-  });
-  // One that fails on its own: its reason needs memory too.
-  PictureHeader wrong = header;
-  wrong.width = w + 1;
-  everyAllocation("reading a wrong size", [&] {
-    std::string reason;
-    EXPECT_EQ(decodePicture(encoded, wrong, &reason), nullptr);
-    return !reason.empty();
-  });
+// The codec's out-of-memory test replaces operator new, so it runs in a program
+// of its own (out_of_memory/): here AddressSanitizer keeps its own, which
+// tells a delete that does not match its new.
+#if defined(__SANITIZE_ADDRESS__)
+#define PELVARO_CODEC_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELVARO_CODEC_ASAN 1
+#endif
+#endif
+#ifdef PELVARO_CODEC_ASAN
+TEST(PictureCodecTest, TheSanitizerStillSeesAMismatchedDelete) {
+  EXPECT_DEATH(
+      {
+        // Made out of the compilers' sight: they would refuse it otherwise.
+        int* (*volatile make)() = [] { return new int[4]; };
+        int* bytes = make();
+        delete bytes;
+      },
+      "alloc-dealloc-mismatch");
 }
+#endif
 
 }  // namespace
 }  // namespace eng
