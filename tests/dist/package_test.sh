@@ -31,8 +31,10 @@ step "release build and packages"
 # both (which the test checks below), and they are a fifth of what the build costs.
 # Each library's files in batches, on Ninja, the shared headers precompiled: less than half
 # the CPU of file by file. The tsan build compiles every file alone, which catches a file
-# that only compiles with its batch's.
-cmake --preset release -S "$work/src" -G Ninja -DPELVARO_UNITY=ON -DPELVARO_PCH=ON \
+# that only compiles with its batch's. Warnings are errors: the dev and tsan builds compile
+# with clang, so this is the test command's one build by g++, the compiler Debian builds
+# the package with, and g++ warns of things clang does not.
+cmake --preset release -S "$work/src" -G Ninja -DPELVARO_UNITY=ON -DPELVARO_PCH=ON -DPELVARO_WERROR=ON \
   -DPELVARO_CONTENT_FROM="$content" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
   >"$work/configure.log" 2>&1 ||
