@@ -149,9 +149,17 @@ void RunRecording::stepEnds() {
     };
   std::string error;
   long long id = ScoreBoard::shared().record(entryId_, pending_, write, &error);
-  // A recording that lost a part, or cannot be read back, is none: the score
-  // is still kept.
-  if (!id && unread) id = ScoreBoard::shared().record(entryId_, pending_, std::string(), &error);
+  // A recording that lost a part, cannot be read back, or finds no room on
+  // the disk or no runs folder is none: the score the player earned is
+  // still kept.
+  if (!id && write && (unread || !error.empty())) {
+    std::string why;
+    id = ScoreBoard::shared().record(entryId_, pending_, std::string(), &why);
+    if (id && !unread)
+      std::fprintf(stderr, "score board: the run's score is kept without its recording (%s)\n",
+                   error.c_str());
+    error = why;
+  }
   if (id) entryId_ = id;
   if (!id && !error.empty())
     std::fprintf(stderr, "score board: cannot keep the run (%s)\n", error.c_str());

@@ -777,7 +777,8 @@ std::unique_ptr<Renderer> createWindowRenderer(SDL_Window* window, bool allowAcc
     setenv("LP_NUM_THREADS", "2", 0);
     // Nothing of ours is depth-tested, and without a depth buffer Mesa's
     // software rasterizer can take its fast path for rectangles (GlFastFill).
-    // Read when SDL remakes the window for GL.
+    // Read when a window is made for GL: the view sets it before making its
+    // own; a plain window made elsewhere (as in the tests) is remade by SDL.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
     if (!r) why = SDL_GetError();

@@ -101,3 +101,15 @@ replay(${run} 4)
 # Gone: the note says so.
 file(REMOVE ${run})
 watch_again("${refused}" watchMissing.png)
+
+# The runs folder cannot be made (a file holds its name): the run's score is
+# still kept on the board, without its recording.
+file(REMOVE_RECURSE ${WORKDIR}/data)
+file(MAKE_DIRECTORY ${WORKDIR}/data)
+file(WRITE ${WORKDIR}/data/runs "not a folder\n")
+# (The script then finds no recording to watch: its exit is not asked.)
+execute_process(COMMAND ${EXE} --headless --data-dir ${WORKDIR}/data --assets ${ASSETS}
+    --script ${PLAY} WORKING_DIRECTORY ${WORKDIR} OUTPUT_VARIABLE out ERROR_VARIABLE e)
+if(NOT out MATCHES "\"name\":\"row1\"" OR NOT e MATCHES "kept without its recording")
+  fail("the score was lost with its recording:\n${e}")
+endif()

@@ -107,7 +107,8 @@ pelvaro_scenario(menus.score_board
 
 # The board's recordings as files: one plays through --replay to the digest
 # the board's player ended with; one of another version, one edited and one
-# gone stop with their notes on the screen (and --replay refuses them).
+# gone stop with their notes on the screen (and --replay refuses them); with
+# no runs folder to be had, the score is kept alone.
 add_test(NAME scenario.menus.score_board_files
   COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:pelvaro> -DASSETS=${PELVARO_ASSET_DIR}
     -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/scenarios/menus.score_board_files
