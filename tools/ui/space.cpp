@@ -99,9 +99,10 @@ void space(Canvas& c, const SpaceLook& look, int wrapH) {
     double t = rng.uniform();
     double r = t < 0.93 ? rng.uniform(0.5, 1.3) : rng.uniform(1.7, 2.4);
     // One draw a statement: the order of a call's arguments is the compiler's
-    // to choose, and g++ and clang choose differently.
-    const double white = rng.uniform(0, 0.5);
+    // to choose, and g++ and clang choose differently. These keep the order
+    // g++ took, so the pictures stay those the game has always shipped.
     const double alpha = rng.uniform(0.45, 1);
+    const double white = rng.uniform(0, 0.5);
     Rgba col = withAlpha(mix(look.stars, rgba(1, 1, 1), white), alpha);
     wrapped(cr, wrapH, [&] { starDot(cr, x, y, r, col); });
   }
@@ -330,9 +331,10 @@ void rock(cairo_t* cr, Rng& rng, double x, double y, double r, Rgba base) {
                std::max(1.5, r * 0.08), withAlpha(outlineColour(), 0.8));
   for (int k = 0; k < 2; ++k) {
     cairo_new_path(cr);
-    const double dx = rng.uniform(-r * 0.4, r * 0.4);
+    const double size = rng.uniform(0.12, 0.22);
     const double dy = rng.uniform(-r * 0.4, r * 0.4);
-    circle(cr, x + dx, y + dy, r * rng.uniform(0.12, 0.22));
+    const double dx = rng.uniform(-r * 0.4, r * 0.4);
+    circle(cr, x + dx, y + dy, r * size);
     fill(cr, withAlpha(darken(base, 0.4), 0.6));
   }
 }
@@ -423,8 +425,9 @@ void feature(cairo_t* cr, const MapLook& m, int w, int h) {
       p.light = darken(p.light, 0.45);
       p.craters = 4;
       double r = i == 0 ? 70 : rng.uniform(18, 34);
+      const double y = rng.uniform(0, h);
       const double x = i == 0 ? w * 0.15 : rng.uniform(w * 0.45, w * 0.9);
-      planetBall(cr, x, rng.uniform(0, h), r, p, 3);
+      planetBall(cr, x, y, r, p, 3);
     }
   } else if (f == "rift") {
     // Both ends run straight up and down at the same x, so the copies above and below
