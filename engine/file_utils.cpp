@@ -136,6 +136,16 @@ bool FileUtils::readFile(const std::string& fullPath, std::string& out, size_t m
   return false;
 }
 
+int FileUtils::writeAll(int fd, const char* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 bool FileUtils::writeFile(const std::string& fullPath, const std::string& bytes, std::string* why,
                           const WriteOptions& how) {
   return writeFileFrom(
@@ -157,15 +167,7 @@ bool FileUtils::writeFileFrom(const std::string& fullPath,
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   int error = 0;
   const ByteSink sink = [fd, &error](const char* data, size_t size) {
-    for (size_t done = 0; done < size && error == 0;) {
-      const ssize_t n = ::write(fd, data + done, size - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = n < 0 ? errno : EIO;
-        break;
-      }
-      done += static_cast<size_t>(n);
-    }
+    if (error == 0) error = writeAll(fd, data, size);
     return error == 0;
   };
   bool made = true;

@@ -70,6 +70,10 @@ class FileUtils {
                             const std::function<bool(const ByteSink&)>& produce,
                             std::string* why = nullptr, const WriteOptions& how = WriteOptions());
 
+  // Writes all `size` bytes to the open descriptor, again after a signal;
+  // 0, or the system's error (EIO where it wrote nothing and said none).
+  static int writeAll(int fd, const char* data, size_t size);
+
   // True for a non-empty relative name none of whose parts is "..".
   static bool isSafeRelativeName(const std::string& name);
   // The folder part of a relative name with its trailing '/', or "".

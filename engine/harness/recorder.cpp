@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "engine/application.h"
+#include "engine/file_utils.h"
 #include "engine/sdl/sdl_input.h"
 #include "engine/window_place.h"
 
@@ -115,14 +116,8 @@ bool ScratchFile::open(const std::string& folder) {
 }
 
 bool ScratchFile::append(const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  // errno stays as the failed write left it: the recorder tells it.
+  return FileUtils::writeAll(fd_, data, size) == 0;
 }
 
 bool ScratchFile::copyTo(size_t size, const std::function<bool(const char*, size_t)>& to) const {
