@@ -4,6 +4,7 @@
 // sees), then the header is read and the data decoded as the texture cache
 // decodes a file that passed its checks.
 #include <SDL.h>
+#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,16 +21,6 @@ uint32_t readBe32(const unsigned char* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-// PNG's CRC-32 (the zlib one), bit by bit: the inputs are small.
-uint32_t pngCrc(const unsigned char* p, size_t n) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return c ^ 0xFFFFFFFFu;
-}
-
 // Each whole chunk after the signature given the checksum of its type and data.
 void mendChecksums(std::string& png) {
   static const char kSignature[] = "\x89PNG\r\n\x1a\n";
@@ -38,7 +29,8 @@ void mendChecksums(std::string& png) {
   for (size_t pos = 8; png.size() - pos >= 12;) {
     const uint32_t len = readBe32(p + pos);
     if (len > png.size() - pos - 12) return;
-    const uint32_t crc = pngCrc(p + pos + 4, len + 4);
+    // PNG's checksum is zlib's CRC-32.
+    const auto crc = static_cast<uint32_t>(::crc32(::crc32(0, nullptr, 0), p + pos + 4, len + 4));
     for (int b = 0; b < 4; ++b)
       p[pos + 8 + len + b] = static_cast<unsigned char>(crc >> (24 - 8 * b));
     pos += 12 + len;
